@@ -1,0 +1,33 @@
+#!/usr/bin/env bash
+# Sets Sorvane up on Debian 12 and then runs it or its tests.
+#   scripts/setup.sh run    install what is missing, build, start Sorvane
+#   scripts/setup.sh test   install what is missing, build, run the test suite
+set -euo pipefail
+
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+mode=${1:-run}
+build=${SORVANE_BUILD_DIR:-$here/build}
+jobs=$(nproc 2>/dev/null || echo 2)
+
+"$here/scripts/install-deps.sh"
+
+werror=OFF
+[ -n "${CI:-}" ] && werror=ON
+cmake -S "$here" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSORVANE_WERROR=$werror >/dev/null
+cmake --build "$build" -j "$jobs"
+
+case "$mode" in
+  run)
+    # Started from the folder that holds its icon.
+    cd "$here/data"
+    exec "$build/src/Sorvane"
+    ;;
+  test)
+    cd "$build"
+    QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j "$jobs"
+    ;;
+  *)
+    echo "usage: $0 run|test" >&2
+    exit 2
+    ;;
+esac

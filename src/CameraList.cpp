@@ -1,0 +1,110 @@
+#include "CameraList.h"
+
+#include <QCameraInfo>
+#include <QMessageBox>
+#include <QObject>
+#include <QRegularExpression>
+#include <QSettings>
+
+const char* const kSettingsOrganization = "Sorvane Sport";
+
+namespace {
+
+const char* const kApplication = "Sorvane";
+const char* const kDefaultCameraKey = "defaultCamera";
+
+// The descriptions and device names of the cameras found by the last scan.
+QList<QString> cameraList;
+QList<QString> cameraDevices;
+int CameraID = 0;
+CameraEnumerator enumerator;
+
+QList<CameraDevice> systemCameras()
+{
+    QList<CameraDevice> cameras;
+    const QList<QCameraInfo> infos = QCameraInfo::availableCameras(QCamera::UnspecifiedPosition);
+    for (const QCameraInfo& info : infos)
+        cameras.append({info.description(), info.deviceName()});
+    return cameras;
+}
+
+void showCritical(const QString& text)
+{
+    QMessageBox box;
+    box.setIcon(QMessageBox::Critical);
+    box.setText(text);
+    box.exec();
+}
+
+} // namespace
+
+void setCameraEnumerator(CameraEnumerator newEnumerator)
+{
+    enumerator = std::move(newEnumerator);
+}
+
+QList<QString> cameraScan()
+{
+    const QList<CameraDevice> cameras = enumerator ? enumerator() : systemCameras();
+    // A camera that has gone is not offered: a scan that finds none leaves an
+    // empty list, even after an earlier scan found some.
+    cameraList.clear();
+    cameraDevices.clear();
+    for (const CameraDevice& camera : cameras) {
+        cameraList.append(camera.description);
+        cameraDevices.append(camera.deviceName);
+    }
+    return cameraList;
+}
+
+bool setCamera(int newCamera)
+{
+    const int n = cameraScan().size();
+    if (newCamera >= n) {
+        showCritical(QObject::tr(
+            "Impossibile configurare nuova camera di default, hardware non esistente."));
+        return false;
+    }
+    QSettings settings(QString::fromLatin1(kSettingsOrganization), QString::fromLatin1(kApplication));
+    settings.setValue(QString::fromLatin1(kDefaultCameraKey), newCamera);
+    settings.sync();
+    if (settings.status() != QSettings::NoError)
+        return false;
+    CameraID = newCamera;
+    return true;
+}
+
+int getDefaultCamera()
+{
+    const int n = cameraScan().size();
+    if (n == 0)
+        showCritical(QObject::tr("Impossibile trovare camera collegata"));
+    QSettings settings(QString::fromLatin1(kSettingsOrganization), QString::fromLatin1(kApplication));
+    int value = settings.value(QString::fromLatin1(kDefaultCameraKey), 0).toInt();
+    if (value >= n) {
+        showCritical(QObject::tr("La camera di default non é collegata"));
+        value = 0;
+    }
+    CameraID = value;
+    return value;
+}
+
+int getCamera()
+{
+    return CameraID;
+}
+
+int captureDeviceForCamera(int cameraIndex)
+{
+    if (cameraIndex >= 0 && cameraIndex < cameraDevices.size()) {
+        static const QRegularExpression trailingNumber(QStringLiteral("(\\d+)$"));
+        const QRegularExpressionMatch match = trailingNumber.match(cameraDevices.at(cameraIndex));
+        if (match.hasMatch()) {
+            bool ok = false;
+            const int device = match.captured(1).toInt(&ok);
+            if (ok)
+                return device;
+        }
+    }
+    return cameraIndex;
+}

@@ -1,0 +1,40 @@
+#include "DisplayPlot.h"
+
+#include <qcustomplot.h>
+
+void DisplayPlot(QCustomPlot* customPlot, QVector<double>& y, QVector<double>& distanzaRelativa,
+                 int slideNr)
+{
+    // The plot holds slideNr curves, so the new one is both curve slideNr and
+    // the last curve; it is addressed as the latter, which cannot be missing.
+    QCPGraph* graph = customPlot->addGraph();
+    graph->setLineStyle(QCPGraph::lsLine);
+
+    // The first three slides get their own translucent colour and fill; later
+    // ones are black dashed lines without fill.
+    const bool coloured = slideNr <= 2;
+    const QColor colour = coloured ? QColor(slideNr * 100, 200, 20, 200) : QColor();
+    QPen pen;
+    if (coloured)
+        pen.setColor(colour);
+    pen.setStyle(Qt::DashLine);
+    pen.setWidthF(1.5);
+    graph->setPen(pen);
+    if (coloured)
+        graph->setBrush(QBrush(colour, Qt::SolidPattern));
+
+    graph->setData(y, distanzaRelativa);
+    graph->setKeyAxis(customPlot->yAxis);
+    graph->setValueAxis(customPlot->xAxis);
+
+    customPlot->xAxis->setTickLabels(true);
+    customPlot->yAxis->setTickLabels(false);
+    customPlot->xAxis->setTicks(true);
+    customPlot->xAxis->setVisible(true);
+    customPlot->rescaleAxes(false);
+    customPlot->yAxis->setRangeReversed(true);
+    customPlot->xAxis->setRange(-1.0, 1.0);
+    customPlot->setInteraction(QCP::iRangeDrag, true);
+    customPlot->setInteraction(QCP::iRangeZoom, true);
+    customPlot->replot(QCustomPlot::rpRefreshHint);
+}

@@ -1,0 +1,11 @@
+#pragma once
+
+#include <QVector>
+
+class QCustomPlot;
+
+// Adds one slide's trace as a new curve (keys: image rows on the left axis;
+// values: relative positions on the bottom axis), styled by slideNr, and puts
+// the axes back into their reading state. The plot must hold slideNr curves.
+void DisplayPlot(QCustomPlot* customPlot, QVector<double>& y, QVector<double>& distanzaRelativa,
+                 int slideNr);

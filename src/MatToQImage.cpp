@@ -1,0 +1,30 @@
+#include "MatToQImage.h"
+
+#include <QDebug>
+#include <QVector>
+
+QImage MatToQImage(const cv::Mat& mat)
+{
+    if (mat.type() == CV_8UC1) {
+        QVector<QRgb> colorTable;
+        colorTable.reserve(256);
+        for (int i = 0; i < 256; ++i)
+            colorTable.push_back(qRgb(i, i, i));
+        const uchar* qImageBuffer = mat.data;
+        // Built over the frame's read-only buffer; setting the colour table
+        // detaches, so the result owns a copy of the pixels.
+        QImage img(qImageBuffer, mat.cols, mat.rows, static_cast<int>(mat.step),
+                   QImage::Format_Indexed8);
+        img.setColorTable(colorTable);
+        return img;
+    }
+    if (mat.type() == CV_8UC3) {
+        const uchar* qImageBuffer = mat.data;
+        QImage img(qImageBuffer, mat.cols, mat.rows, static_cast<int>(mat.step),
+                   QImage::Format_RGB888);
+        // The swap makes a new image in red-green-blue order.
+        return img.rgbSwapped();
+    }
+    qDebug() << "ERROR: Mat could not be converted to QImage.";
+    return QImage();
+}

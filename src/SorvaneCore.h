@@ -1,0 +1,75 @@
+#pragma once
+
+#include "PuntoTracciato.h"
+
+#include <QString>
+#include <QVector>
+
+#include <opencv2/core.hpp>
+#include <opencv2/features2d.hpp>
+
+#include <vector>
+
+class QLabel;
+class QCustomPlot;
+
+// The analysis core: the capture source and the state that the capture loop,
+// the frame analysis and the slide analysis run share. The state lives in this
+// module for the whole process; other modules reach it only through these
+// operations.
+
+// Run state: 1 while an analysis run is requested or under way, else 0.
+void setStato(int valore);
+int getStato();
+// Number of slides plotted since start or since the last reset.
+void setSlideNr(int valore);
+int getSlideNr();
+
+// Opens openPath (a decimal text opens that camera device, any other text a
+// file or stream) and runs the capture loop until stopLoop() is called.
+void videoStart(QString openPath, QLabel& label_video, QCustomPlot& widget_grafico);
+// Opens the capture source and reads its first frame; true when that frame has
+// pixel data. Prints "Could not open reference <openPath>" when it cannot open.
+bool startCamera(QString openPath);
+// Reads the next frame into the current frame; true when it has pixel data.
+bool readCamera();
+// Shows the current frame in the label, scaled to its size.
+void writeImage(QLabel& label_video);
+// Ends the loops at their next check and releases the capture. Harmless twice.
+void stopLoop();
+
+// True when a < b puts the lower keypoint (larger y) first.
+bool keyPointLessThan(const cv::KeyPoint& k1, const cv::KeyPoint& k2);
+
+// Analyses the current frame: finds the spot, accepts or rejects it against
+// bestKeyPoint, measures the stone on the spot's row, fills traccia[idTraccia]
+// (and advances idTraccia) and writes the annotated frame. Returns -1 for an
+// empty frame, 0 otherwise. The caller guarantees idTraccia < traccia.size().
+int frameProcessing(int& frameNum, std::vector<cv::KeyPoint>& bestKeyPoint,
+                    std::vector<PuntoTracciato>& traccia, int& idTraccia);
+
+// One analysis run (one slide): analyses frames until the run is stopped, the
+// source ends or the loop exits, then plots the cleaned trace. Returns 0.
+int sorvaneAnalysis(QLabel& label_video, QCustomPlot& widget_grafico);
+
+// Removes, in place, the records of the first idTraccia ones whose spot was
+// rejected or whose stone is 99 pixels wide or less; idTraccia becomes the
+// number of kept records, which stay in order at the front.
+void cleanTrace(std::vector<PuntoTracciato>& traccia, int& idTraccia);
+
+// The rows and relative positions of the first count records, as plot data.
+void traceToCurve(const std::vector<PuntoTracciato>& traccia, int count, QVector<double>& y,
+                  QVector<double>& distanzaRelativa);
+
+// Read-only views of the module's frames, for the window's tools and tests.
+cv::Size getFrameSize();
+cv::Mat getOrigin();
+cv::Mat getImgOutput();
+
+// Puts the module back in its state at process start (capture closed, frames
+// empty, counters and flags cleared). Only tests call it: the program enters
+// the capture loop once per process and never clears the exit flag.
+void resetCoreForTesting();
+// Lets a test hand a frame to frameProcessing without a capture source.
+void setOriginForTesting(const cv::Mat& frame);
+void setFrameSizeForTesting(cv::Size size);

@@ -1,0 +1,34 @@
+#include "Fixtures.h"
+
+#include <opencv2/imgproc.hpp>
+#include <opencv2/videoio.hpp>
+
+namespace fixtures {
+
+bool writeVideo(const std::string& path, const std::vector<cv::Mat>& frames, double fps,
+                const char* fourcc)
+{
+    if (frames.empty())
+        return false;
+    cv::VideoWriter writer(path,
+                           cv::VideoWriter::fourcc(fourcc[0], fourcc[1], fourcc[2], fourcc[3]),
+                           fps, frames.front().size());
+    if (!writer.isOpened())
+        return false;
+    for (const cv::Mat& frame : frames)
+        writer.write(frame);
+    writer.release();
+    return true;
+}
+
+std::vector<cv::Mat> numberedFrames(int count, cv::Size size)
+{
+    std::vector<cv::Mat> frames;
+    for (int i = 0; i < count; ++i) {
+        const int level = (i * 37) % 200 + 20;
+        frames.emplace_back(size, CV_8UC3, cv::Scalar(level, level, level));
+    }
+    return frames;
+}
+
+} // namespace fixtures
