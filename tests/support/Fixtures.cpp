@@ -11,8 +11,8 @@ bool writeVideo(const std::string& path, const std::vector<cv::Mat>& frames, dou
     if (frames.empty())
         return false;
     cv::VideoWriter writer(path,
-                           cv::VideoWriter::fourcc(fourcc[0], fourcc[1], fourcc[2], fourcc[3]),
-                           fps, frames.front().size());
+                           cv::VideoWriter::fourcc(fourcc[0], fourcc[1], fourcc[2], fourcc[3]), fps,
+                           frames.front().size());
     if (!writer.isOpened())
         return false;
     for (const cv::Mat& frame : frames)
