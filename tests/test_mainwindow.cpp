@@ -1,0 +1,173 @@
+// The main window as built: its minimum size, layout, buttons, plot view and
+// icon, and the capture loop it starts 200 ms after construction and ends when
+// it closes.
+
+#include "CameraList.h"
+#include "SorvaneCore.h"
+#include "mainwindow.h"
+
+#include <QGridLayout>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <QScreen>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <qcustomplot.h>
+
+#include <iostream>
+#include <sstream>
+
+namespace {
+
+QPushButton* buttonWithCaption(QWidget& window, const QString& caption)
+{
+    const auto buttons = window.findChildren<QPushButton*>();
+    for (QPushButton* button : buttons)
+        if (button->text() == caption)
+            return button;
+    return nullptr;
+}
+
+} // namespace
+
+class TestMainWindow : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir settingsDir;
+    QTemporaryDir workDir;
+    QString startDir;
+
+private slots:
+    void initTestCase()
+    {
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settingsDir.path());
+        // One camera, so that building the menus shows no box.
+        setCameraEnumerator([] {
+            return QList<CameraDevice>{
+                {QStringLiteral("Test camera"), QStringLiteral("/dev/video0")}};
+        });
+        startDir = QDir::currentPath();
+        QDir::setCurrent(workDir.path());
+    }
+
+    void cleanupTestCase()
+    {
+        QDir::setCurrent(startDir);
+        resetCoreForTesting();
+    }
+
+    void init() { resetCoreForTesting(); }
+
+    void layoutAndControls()
+    {
+        MainWindow w;
+
+        const QRect desktop = QGuiApplication::primaryScreen()->virtualGeometry();
+        QCOMPARE(w.minimumWidth(), int(desktop.width() * 0.5));
+        QCOMPARE(w.minimumHeight(), int(desktop.height() * 0.3));
+        QVERIFY(w.windowState() & Qt::WindowMaximized);
+        QCOMPARE(w.windowTitle(), QString());
+
+        auto* layout = qobject_cast<QGridLayout*>(w.centralWidget()->layout());
+        QVERIFY(layout);
+        auto* plot = w.findChild<QCustomPlot*>();
+        auto* label = w.findChild<QLabel*>();
+        QVERIFY(plot && label);
+        QVERIFY(label->text().isEmpty());
+
+        struct Cell
+        {
+            QWidget* widget;
+            int row, column, rowSpan, columnSpan;
+        };
+        const Cell cells[] = {
+            {buttonWithCaption(w, "START"), 0, 0, 1, 1}, {label, 1, 0, 3, 3},
+            {buttonWithCaption(w, "Reset"), 0, 2, 1, 1}, {buttonWithCaption(w, "Fit"), 0, 3, 1, 1},
+            {buttonWithCaption(w, "Save"), 0, 4, 1, 1},  {plot, 1, 2, 3, 3},
+        };
+        QCOMPARE(layout->count(), 6);
+        for (const Cell& cell : cells) {
+            QVERIFY(cell.widget);
+            const int index = layout->indexOf(cell.widget);
+            QVERIFY2(index >= 0, qPrintable(cell.widget->metaObject()->className()));
+            int row, column, rowSpan, columnSpan;
+            layout->getItemPosition(index, &row, &column, &rowSpan, &columnSpan);
+            QCOMPARE(row, cell.row);
+            QCOMPARE(column, cell.column);
+            QCOMPARE(rowSpan, cell.rowSpan);
+            QCOMPARE(columnSpan, cell.columnSpan);
+        }
+
+        for (const char* caption : {"Reset", "START", "Fit", "Save", "Test"}) {
+            QPushButton* button = buttonWithCaption(w, caption);
+            QVERIFY2(button, caption);
+            QCOMPARE(button->maximumWidth(), button->sizeHint().width());
+        }
+        QPushButton* test = buttonWithCaption(w, "Test");
+        QVERIFY(!test->isVisibleTo(&w));
+        QCOMPARE(test->parentWidget(), &w);
+        QCOMPARE(layout->indexOf(test), -1);
+
+        QCOMPARE(plot->xAxis->range(), QCPRange(-1.0, 1.0));
+        QVERIFY(plot->yAxis->rangeReversed());
+        QVERIFY(plot->xAxis->tickLabels());
+        QVERIFY(!plot->yAxis->tickLabels());
+        QVERIFY(plot->interactions().testFlag(QCP::iRangeDrag));
+        QVERIFY(plot->interactions().testFlag(QCP::iRangeZoom));
+        QCOMPARE(plot->graphCount(), 0);
+        w.close();
+    }
+
+    void iconFromTheWorkingDirectory_data()
+    {
+        QTest::addColumn<bool>("present");
+        QTest::newRow("stone.ico present") << true;
+        QTest::newRow("stone.ico missing") << false;
+    }
+
+    void iconFromTheWorkingDirectory()
+    {
+        QFETCH(bool, present);
+        QFile::remove(QStringLiteral("stone.ico"));
+        if (present) {
+            const QString source = QStringLiteral(SORVANE_SOURCE_DIR "/data/stone.ico");
+            QVERIFY2(QFile::copy(source, QStringLiteral("stone.ico")), qPrintable(source));
+        }
+        MainWindow w;
+        // A missing file leaves an icon that names the file but has no picture.
+        QCOMPARE(!w.windowIcon().availableSizes().isEmpty(), present);
+        w.close();
+    }
+
+    void startsTheCaptureLoopAndEndsItOnClose()
+    {
+        std::ostringstream out;
+        std::streambuf* previous = std::cout.rdbuf(out.rdbuf());
+        bool loopRan = false;
+        {
+            MainWindow w;
+            w.show();
+            // Before the timer fires nothing has been opened.
+            QCoreApplication::processEvents();
+            QVERIFY(out.str().empty());
+            // Clicked while the loop runs: the close is handled inside one
+            // of the loop's waits, and the loop then returns.
+            QTimer::singleShot(900, &w, [&] {
+                loopRan = out.str() == "Could not open reference 0\n";
+                w.close();
+            });
+            QTest::qWait(1500);
+            QVERIFY(!w.isVisible());
+        }
+        std::cout.rdbuf(previous);
+        QVERIFY2(loopRan, out.str().c_str());
+        QVERIFY(!readCamera());
+    }
+};
+
+QTEST_MAIN(TestMainWindow)
+#include "test_mainwindow.moc"
