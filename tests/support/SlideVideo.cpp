@@ -56,7 +56,7 @@ int foundRightLimit(int bodyRight)
 
 namespace {
 
-// Where the analysis last saw the marker, carried from frame to frame.
+// The last marker the analysis accepted, carried from frame to frame.
 struct Sighting
 {
     bool seen = false;
@@ -90,9 +90,15 @@ cv::Mat drawFrame(const SlideOptions& options, int i, Sighting& last, SlideFrame
     if (t.markerShown) {
         cv::circle(frame, cv::Point(t.markerX, t.markerY), options.markerRadius, kSpot, cv::FILLED,
                    cv::LINE_8);
-        last.seen = true;
-        last.x = t.markerX;
-        last.y = t.markerY;
+        const int up = last.y - t.markerY;
+        const bool accepted = !last.seen || t.markerY > last.y || up <= 7 || up > 450;
+        if (accepted) {
+            last.seen = true;
+            last.x = t.markerX;
+            last.y = t.markerY;
+        } else {
+            t.rejected = true;
+        }
     }
 
     if (last.seen) {
@@ -123,6 +129,15 @@ std::vector<cv::Mat> slideFrames(const SlideOptions& options, std::vector<SlideF
             truth->push_back(t);
     }
     return frames;
+}
+
+std::vector<SlideFrameTruth> keptFrames(const std::vector<SlideFrameTruth>& truth, int firstFrame)
+{
+    std::vector<SlideFrameTruth> kept;
+    for (const SlideFrameTruth& t : truth)
+        if (t.frame >= firstFrame && t.recorded && !t.rejected && t.limiteDx - t.limiteSx > 99)
+            kept.push_back(t);
+    return kept;
 }
 
 bool writeSlideVideo(const std::string& path, const SlideOptions& options,

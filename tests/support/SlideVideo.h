@@ -51,9 +51,13 @@ struct SlideFrameTruth
     double trueRelative = 0.0;
 
     // The record the analysis stores for this frame: none before the marker
-    // has been shown once; on a frame with a hidden marker the analysis goes
-    // on with the last marker seen and measures the stone on that row.
+    // has been shown once. A shown marker is accepted when it lies lower than
+    // the last accepted one, at most 7 rows higher, or more than 450 rows
+    // higher; otherwise the frame is rejected. On a rejected frame, and on a
+    // frame with a hidden marker, the analysis goes on with the last accepted
+    // marker and measures the stone on that row.
     bool recorded = false;
+    bool rejected = false;
     int recordX = 0;
     int recordY = 0;
     // The drawn body's first and last column over rows recordY-2 to
@@ -69,9 +73,17 @@ struct SlideFrameTruth
     float relative = 0.0f;
 };
 
+// The truth assumes that the analysis sees every frame from frame 0. A run
+// that the capture loop starts reads frame 0 when the source opens and
+// analyses from frame 1 on: hide the marker on frame 0 to keep the two alike.
+
 // The frames of the slide and their truth, without writing a file.
 std::vector<cv::Mat> slideFrames(const SlideOptions& options,
                                  std::vector<SlideFrameTruth>* truth = nullptr);
+
+// The frames of `truth` from firstFrame on whose records the run keeps after
+// its cleaning: recorded, not rejected, and a stone wider than 99 pixels.
+std::vector<SlideFrameTruth> keptFrames(const std::vector<SlideFrameTruth>& truth, int firstFrame);
 
 // Writes the slide to path; false when the video cannot be written. The truth
 // is filled either way.
