@@ -1,9 +1,290 @@
 #include "FrameAnalysis.h"
 
-int analyseFrame(cv::Mat& frame, cv::Size, cv::Mat&, int, std::vector<cv::KeyPoint>&,
-                 std::vector<PuntoTracciato>&, int&)
+#include "SorvaneCore.h"
+
+#include <opencv2/imgproc.hpp>
+
+#include <algorithm>
+#include <cmath>
+#include <exception>
+#include <limits>
+
+namespace {
+
+// A limit needs more than this many consecutive background pixels.
+constexpr int kDeltaBlack = 5;
+// How far from the spot each limit scan starts.
+constexpr int kStone = 5;
+// Half the height of a drawn limit segment.
+constexpr int kMarkHalfHeight = 10;
+
+const cv::Scalar kGreen(0, 255, 0, 0);
+
+// The frame as 8-bit blue-green-red: the frame itself, or a conversion of an
+// 8-bit grey or blue-green-red-alpha frame. False for any other type.
+bool toBgr(const cv::Mat& frame, cv::Mat& bgr)
+{
+    switch (frame.type()) {
+    case CV_8UC3:
+        bgr = frame;
+        return true;
+    case CV_8UC1:
+        cv::cvtColor(frame, bgr, cv::COLOR_GRAY2BGR);
+        return true;
+    case CV_8UC4:
+        cv::cvtColor(frame, bgr, cv::COLOR_BGRA2BGR);
+        return true;
+    default:
+        return false;
+    }
+}
+
+// True when v truncated towards zero is a valid index below limit.
+bool truncatesInto(float v, int limit)
+{
+    return v > -1.0f && v < static_cast<float>(limit);
+}
+
+// The HLS image of the eroded frame.
+cv::Mat erodedHls(const cv::Mat& bgr)
+{
+    cv::Mat hls;
+    cv::cvtColor(erodeFrame(bgr), hls, cv::COLOR_BGR2HLS);
+    return hls;
+}
+
+} // namespace
+
+bool keyPointLessThan(const cv::KeyPoint& k1, const cv::KeyPoint& k2)
+{
+    return k1.pt.y > k2.pt.y;
+}
+
+cv::Mat erodeFrame(const cv::Mat& bgr)
+{
+    const cv::Mat element =
+        cv::getStructuringElement(cv::MORPH_RECT, cv::Size(4, 4), cv::Point(1, 1));
+    cv::Mat eroded;
+    cv::erode(bgr, eroded, element, cv::Point(-1, -1), 1, cv::BORDER_CONSTANT,
+              cv::morphologyDefaultBorderValue());
+    return eroded;
+}
+
+cv::Mat spotMask(const cv::Mat& bgr)
+{
+    std::vector<cv::Mat> planes;
+    cv::split(erodedHls(bgr), planes);
+    cv::Mat hue, lightness, saturation;
+    cv::inRange(planes[0], cv::Scalar(170), cv::Scalar(180), hue);
+    cv::inRange(planes[1], cv::Scalar(80), cv::Scalar(180), lightness);
+    cv::inRange(planes[2], cv::Scalar(50), cv::Scalar(255), saturation);
+    cv::Mat mask;
+    cv::bitwise_and(hue, saturation, mask);
+    cv::bitwise_and(mask, lightness, mask);
+    const cv::Mat element =
+        cv::getStructuringElement(cv::MORPH_RECT, cv::Size(5, 5), cv::Point(1, 1));
+    cv::dilate(mask, mask, element, cv::Point(-1, -1), 1, cv::BORDER_CONSTANT,
+               cv::morphologyDefaultBorderValue());
+    return mask;
+}
+
+cv::SimpleBlobDetector::Params spotDetectorParams()
+{
+    cv::SimpleBlobDetector::Params params;
+    params.minThreshold = 50;
+    params.maxThreshold = 255;
+    params.thresholdStep = 5;
+    params.minDistBetweenBlobs = 100;
+    params.filterByArea = true;
+    params.minArea = 5;
+    params.maxArea = 200;
+    params.filterByConvexity = true;
+    params.minConvexity = 0.3f;
+    params.maxConvexity = 10;
+    params.filterByInertia = true;
+    params.minInertiaRatio = 0.01f;
+    params.maxInertiaRatio = 100;
+    params.filterByCircularity = true;
+    params.minCircularity = 0.7f;
+    params.maxCircularity = 50;
+    params.filterByColor = false;
+    return params;
+}
+
+std::vector<cv::KeyPoint> detectSpots(const cv::Mat& mask)
+{
+    std::vector<cv::KeyPoint> keyPoints;
+    cv::Ptr<cv::SimpleBlobDetector> detector = cv::SimpleBlobDetector::create(spotDetectorParams());
+    detector->detect(mask, keyPoints);
+    return keyPoints;
+}
+
+bool chooseSpot(std::vector<cv::KeyPoint>& keyPoints, int centreX)
+{
+    if (keyPoints.empty())
+        return false;
+    std::sort(keyPoints.begin(), keyPoints.end(), keyPointLessThan);
+    if (keyPoints.size() >= 2) {
+        const float centre = static_cast<float>(centreX);
+        const float differenceX1 = std::fabs(keyPoints[0].pt.x - centre);
+        const float differenceX2 = std::fabs(keyPoints[1].pt.x - centre);
+        if (differenceX1 > differenceX2)
+            keyPoints[0] = keyPoints[1];
+    }
+    keyPoints.erase(keyPoints.begin() + 1, keyPoints.end());
+    return true;
+}
+
+SpotVerdict judgeSpot(const cv::KeyPoint& best, const cv::KeyPoint& candidate)
+{
+    const float distance = std::fabs(best.pt.y - candidate.pt.y);
+    // Truncated towards zero; a distance too large for the type (or not a
+    // number) counts as the largest one.
+    const unsigned int differenza = distance < 4294967296.0f
+                                        ? static_cast<unsigned int>(distance)
+                                        : std::numeric_limits<unsigned int>::max();
+    if (candidate.pt.y > best.pt.y || differenza <= 7)
+        return SpotVerdict::Accepted;
+    if (differenza > 450 && candidate.pt.y < best.pt.y)
+        return SpotVerdict::Accepted;
+    return SpotVerdict::Rejected;
+}
+
+cv::Mat stoneMaskRow(const cv::Mat& bgr, int row)
+{
+    if (row < 0 || row >= bgr.rows)
+        return cv::Mat();
+    std::vector<cv::Mat> planes;
+    cv::split(erodedHls(bgr).row(row), planes);
+    cv::Mat hue, lightness, saturation;
+    cv::inRange(planes[0], cv::Scalar(45), cv::Scalar(105), hue);
+    cv::inRange(planes[1], cv::Scalar(30), cv::Scalar(90), lightness);
+    cv::inRange(planes[2], cv::Scalar(5), cv::Scalar(70), saturation);
+    cv::Mat mask;
+    cv::bitwise_or(hue, saturation, mask);
+    cv::bitwise_and(lightness, mask, mask);
+    return mask;
+}
+
+int scanRightLimit(const cv::Mat& maskRow, int keypointX)
+{
+    if (maskRow.type() != CV_8UC1 || maskRow.rows < 1 || keypointX < 0 || keypointX >= maskRow.cols)
+        return 0;
+    const uchar* pixels = maskRow.ptr<uchar>(0);
+    int deltaBlackBool = 0;
+    for (int i = keypointX + kStone; i < maskRow.cols; ++i) {
+        if (pixels[i] == 0) {
+            if (deltaBlackBool > kDeltaBlack)
+                return i - deltaBlackBool;
+            ++deltaBlackBool;
+        } else {
+            deltaBlackBool = 0;
+        }
+    }
+    return 0;
+}
+
+int scanLeftLimit(const cv::Mat& maskRow, int keypointX)
+{
+    if (maskRow.type() != CV_8UC1 || maskRow.rows < 1 || keypointX < 0 || keypointX >= maskRow.cols)
+        return 0;
+    const uchar* pixels = maskRow.ptr<uchar>(0);
+    int deltaBlackBool = 0;
+    for (int i = keypointX - kStone; i >= 0; --i) {
+        if (pixels[i] == 0) {
+            if (deltaBlackBool > kDeltaBlack)
+                return i + deltaBlackBool;
+            ++deltaBlackBool;
+        } else {
+            deltaBlackBool = 0;
+        }
+    }
+    return 0;
+}
+
+void annotateFrame(cv::Mat& frame, int pointSx, int pointDx, int keypointY,
+                   const std::vector<cv::KeyPoint>& keyPoints, cv::Mat& output)
+{
+    for (const int column : {pointSx, pointDx})
+        cv::line(frame, cv::Point(column, keypointY - kMarkHalfHeight),
+                 cv::Point(column, keypointY + kMarkHalfHeight), kGreen, 2, cv::LINE_8, 0);
+    cv::drawKeypoints(frame, keyPoints, output, kGreen, cv::DrawMatchesFlags::DEFAULT);
+}
+
+namespace {
+
+int analyseNonEmptyFrame(cv::Mat& frame, cv::Size frameSize, cv::Mat& output, int frameNum,
+                         std::vector<cv::KeyPoint>& bestKeyPoint,
+                         std::vector<PuntoTracciato>& traccia, int& idTraccia)
+{
+    if (idTraccia < 0)
+        return 0;
+    cv::Mat bgr;
+    if (!toBgr(frame, bgr))
+        return 0;
+
+    std::vector<cv::KeyPoint> keyPoints = detectSpots(spotMask(bgr));
+    bool rejected = false;
+    if (chooseSpot(keyPoints, frameSize.width / 2)) {
+        if (bestKeyPoint.empty() ||
+            judgeSpot(bestKeyPoint.front(), keyPoints.front()) == SpotVerdict::Accepted) {
+            bestKeyPoint = keyPoints;
+        } else {
+            // Go on with the best spot of an earlier frame and flag the record.
+            keyPoints = bestKeyPoint;
+            rejected = true;
+        }
+    } else {
+        keyPoints = bestKeyPoint;
+    }
+    if (keyPoints.empty())
+        return 0;
+
+    // The best spot of an earlier, larger frame may lie outside this one:
+    // there is nothing to measure then.
+    const cv::Point2f spot = keyPoints.front().pt;
+    if (!truncatesInto(spot.x, bgr.cols) || !truncatesInto(spot.y, bgr.rows))
+        return 0;
+    const int keypointX = static_cast<int>(spot.x);
+    const int keypointY = static_cast<int>(spot.y);
+
+    const cv::Mat maskRow = stoneMaskRow(bgr, keypointY);
+    const int pointDx = scanRightLimit(maskRow, keypointX);
+    const int pointSx = scanLeftLimit(maskRow, keypointX);
+
+    if (static_cast<std::size_t>(idTraccia) >= traccia.size())
+        traccia.resize(static_cast<std::size_t>(idTraccia) + 1);
+    cv::Mat annotated;
+    annotateFrame(bgr, pointSx, pointDx, keypointY, keyPoints, annotated);
+
+    PuntoTracciato& record = traccia[static_cast<std::size_t>(idTraccia)];
+    // The flag is set only together with the record it belongs to, so a frame
+    // that stores nothing leaves no flag for the next frame's record.
+    if (rejected)
+        record.setValNoBestPoint(true);
+    record.setVal(keypointX, keypointY, pointSx, pointDx, frameNum);
+    ++idTraccia;
+    output = annotated;
+    frame = bgr;
+    return 0;
+}
+
+} // namespace
+
+int analyseFrame(cv::Mat& frame, cv::Size frameSize, cv::Mat& output, int frameNum,
+                 std::vector<cv::KeyPoint>& bestKeyPoint, std::vector<PuntoTracciato>& traccia,
+                 int& idTraccia)
 {
     if (frame.empty())
         return -1;
-    return 0;
+    // A failure of the image library on one frame must not end the program:
+    // the frame is skipped like one without a usable spot.
+    try {
+        return analyseNonEmptyFrame(frame, frameSize, output, frameNum, bestKeyPoint, traccia,
+                                    idTraccia);
+    } catch (const cv::Exception&) {
+        return 0;
+    } catch (const std::exception&) {
+        return 0;
+    }
 }

@@ -8,14 +8,93 @@
 #include <vector>
 
 // The frame analysis on explicit images, free of the module state:
-// frameProcessing is this function applied to the module's current frame,
-// first-frame size and output frame.
+// frameProcessing is analyseFrame applied to the module's current frame,
+// first-frame size and output frame. The pixel work is done by the free
+// functions below, which know nothing of the run's state.
 //
-// frame: the captured frame; the stone's limits are drawn on it.
-// frameSize: the size of the source's first frame (half its width is the
-//   centre column used to choose between two spots).
-// output: receives the annotated frame when a record is stored.
-// Returns -1 for an empty frame, 0 otherwise.
+// Geometry of the erode that both masks start from: a 4 x 4 rectangle applied
+// with the default (centred) anchor, which for an even size is (2, 2). Each
+// eroded pixel (x, y) is the per-channel minimum of the frame over columns
+// x-2..x+1 and rows y-2..y+1; outside the frame counts as the channel's
+// maximum, so the border never darkens. A dark region spanning columns a..b
+// of a light frame is therefore found spanning a-1..b+2 (and rows likewise).
+
+// Analyses one frame.
+//
+// frame: the captured frame. 8-bit three-channel frames are taken as
+//   blue-green-red; 8-bit one- and four-channel frames are first converted to
+//   blue-green-red. When a record is stored, the stone's limits are drawn on
+//   the frame, and a converted frame replaces `frame` (so `frame` then holds
+//   a three-channel image). Other frame types are not analysed.
+// frameSize: the size of the source's first frame (half its width, by integer
+//   division, is the centre column used to choose between two spots).
+// output: receives the annotated frame when a record is stored; untouched
+//   otherwise.
+// bestKeyPoint: empty until a spot is accepted, then the best spot so far.
+// traccia, idTraccia: the record traccia[idTraccia] is filled and idTraccia
+//   advanced when a spot can be measured (traccia grows if it is full).
+//
+// Returns -1 for an empty frame (nothing changes) and 0 otherwise. A frame
+// stores no record and draws nothing when no spot has been accepted yet, when
+// the spot to measure lies outside this frame (a frame smaller than an earlier
+// one), when its type cannot be analysed, or when the image library fails on
+// it; no exception leaves this function.
 int analyseFrame(cv::Mat& frame, cv::Size frameSize, cv::Mat& output, int frameNum,
                  std::vector<cv::KeyPoint>& bestKeyPoint, std::vector<PuntoTracciato>& traccia,
                  int& idTraccia);
+
+// The eroded frame (see above) of an 8-bit blue-green-red frame.
+cv::Mat erodeFrame(const cv::Mat& bgr);
+
+// The spot mask of an 8-bit blue-green-red frame: CV_8UC1, 255 where the
+// eroded frame's hue (0..180) is 170..180, its lightness 80..180 and its
+// saturation 50..255, 0 elsewhere; then dilated with a 5 x 5 rectangle
+// (centred, border never lit), so each lit pixel lights columns x-2..x+2 and
+// rows y-2..y+2.
+cv::Mat spotMask(const cv::Mat& bgr);
+
+// The spot detector's parameters: thresholds 50 to 255 by 5, blobs at least
+// 100 apart, area 5..200, convexity 0.3..10, inertia ratio 0.01..100,
+// circularity 0.7..50, any colour; repeatability and colour as the library's
+// defaults.
+cv::SimpleBlobDetector::Params spotDetectorParams();
+
+// The blobs of a single-channel mask, exactly as cv::SimpleBlobDetector with
+// spotDetectorParams() finds them, in the detector's own order.
+std::vector<cv::KeyPoint> detectSpots(const cv::Mat& mask);
+
+// Orders keyPoints lowest first (keyPointLessThan; keypoints of equal row are
+// in no defined order) and keeps one: of the two lowest, the one whose column
+// is nearer centreX (compared in single precision; on a tie the lower one).
+// Keypoints beyond the two lowest never compete. Returns false when keyPoints
+// was empty.
+bool chooseSpot(std::vector<cv::KeyPoint>& keyPoints, int centreX);
+
+enum class SpotVerdict { Accepted, Rejected };
+
+// Judges a candidate spot against the best spot so far. The row distance is
+// truncated towards zero. Accepted when the candidate lies lower in the frame
+// (any distance), when it lies at most 7 rows away, or when it lies more than
+// 450 rows higher; rejected otherwise (8 to 450 rows higher).
+SpotVerdict judgeSpot(const cv::KeyPoint& best, const cv::KeyPoint& candidate);
+
+// Row `row` of the stone mask of an 8-bit blue-green-red frame, as a 1 x cols
+// CV_8UC1 image: non-zero where the eroded frame's lightness is 30..90 and
+// either its hue is 45..105 or its saturation 5..70 (the stone's body), zero
+// for background. An empty image when `row` lies outside the frame.
+cv::Mat stoneMaskRow(const cv::Mat& bgr, int row);
+
+// The limit scans along a stone-mask row (CV_8UC1, one row). Each starts 5
+// columns from keypointX and walks outwards; the limit is the pixel nearest the
+// spot of the first run of 7 consecutive background (zero) pixels. Background
+// between the spot and the scan's start is not looked at. 0 when no such run
+// is met before the edge, when the scan cannot start inside the row, or when
+// keypointX lies outside the row.
+int scanRightLimit(const cv::Mat& maskRow, int keypointX);
+int scanLeftLimit(const cv::Mat& maskRow, int keypointX);
+
+// Draws the two limits on the frame as green vertical segments (rows
+// keypointY-10..keypointY+10, thickness 2) at columns pointSx and pointDx, then
+// makes output a copy of the marked frame with the keypoints drawn in green.
+void annotateFrame(cv::Mat& frame, int pointSx, int pointDx, int keypointY,
+                   const std::vector<cv::KeyPoint>& keyPoints, cv::Mat& output);
