@@ -65,7 +65,8 @@ bool setCamera(int newCamera)
             "Impossibile configurare nuova camera di default, hardware non esistente."));
         return false;
     }
-    QSettings settings(QString::fromLatin1(kSettingsOrganization), QString::fromLatin1(kApplication));
+    QSettings settings(QString::fromLatin1(kSettingsOrganization),
+                       QString::fromLatin1(kApplication));
     settings.setValue(QString::fromLatin1(kDefaultCameraKey), newCamera);
     settings.sync();
     if (settings.status() != QSettings::NoError)
@@ -79,7 +80,8 @@ int getDefaultCamera()
     const int n = cameraScan().size();
     if (n == 0)
         showCritical(QObject::tr("Impossibile trovare camera collegata"));
-    QSettings settings(QString::fromLatin1(kSettingsOrganization), QString::fromLatin1(kApplication));
+    QSettings settings(QString::fromLatin1(kSettingsOrganization),
+                       QString::fromLatin1(kApplication));
     int value = settings.value(QString::fromLatin1(kDefaultCameraKey), 0).toInt();
     if (value >= n) {
         showCritical(QObject::tr("La camera di default non é collegata"));

@@ -1,0 +1,120 @@
+#pragma once
+
+#include <QApplication>
+#include <QDialog>
+#include <QMessageBox>
+#include <QPointer>
+#include <QPushButton>
+#include <QStringList>
+#include <QTest>
+#include <QTimer>
+#include <QWidget>
+
+#include <utility>
+
+// Answers the modal dialogs that the code under test opens, from a timer that
+// also fires inside their own event loops, and records what each message box
+// showed. Header only, so that a test program pulls it in when it needs it.
+namespace modalboxes {
+
+enum class Answer { Ok, Cancel, Escape };
+
+struct SeenBox
+{
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    QString title;
+    QString text;
+    QMessageBox::StandardButtons buttons;
+    QWidget* parent = nullptr;
+};
+
+inline QString iconName(QMessageBox::Icon icon)
+{
+    switch (icon) {
+    case QMessageBox::Critical:
+        return QStringLiteral("critical");
+    case QMessageBox::Warning:
+        return QStringLiteral("warning");
+    case QMessageBox::Question:
+        return QStringLiteral("question");
+    case QMessageBox::Information:
+        return QStringLiteral("information");
+    case QMessageBox::NoIcon:
+        break;
+    }
+    return QStringLiteral("none");
+}
+
+class BoxAnswerer
+{
+public:
+    // Message boxes take the answers in order, then OK; other dialogs are
+    // rejected.
+    explicit BoxAnswerer(QList<Answer> answers = {}) : answers_(std::move(answers))
+    {
+        QObject::connect(&timer_, &QTimer::timeout, [this] { poll(); });
+        timer_.start(5);
+    }
+
+    const QList<SeenBox>& boxes() const { return boxes_; }
+    const QStringList& otherDialogs() const { return otherDialogs_; }
+
+    // One line per message box: its icon and its text.
+    QStringList summary() const
+    {
+        QStringList lines;
+        for (const SeenBox& box : boxes_)
+            lines << iconName(box.icon) + QStringLiteral(": ") + box.text;
+        return lines;
+    }
+
+private:
+    void poll()
+    {
+        const QList<QWidget*> windows = QApplication::topLevelWidgets();
+        for (QWidget* window : windows) {
+            auto* dialog = qobject_cast<QDialog*>(window);
+            if (dialog == nullptr || !dialog->isVisible() || !dialog->isModal() ||
+                answered_.contains(dialog))
+                continue;
+            answered_ << dialog;
+            if (auto* box = qobject_cast<QMessageBox*>(dialog))
+                answerBox(box);
+            else {
+                otherDialogs_ << QString::fromLatin1(dialog->metaObject()->className());
+                dialog->reject();
+            }
+            return; // one dialog per tick: the next one opens after this closes
+        }
+    }
+
+    void answerBox(QMessageBox* box)
+    {
+        SeenBox seen;
+        seen.icon = box->icon();
+        seen.title = box->windowTitle();
+        seen.text = box->text();
+        seen.buttons = box->standardButtons();
+        seen.parent = box->parentWidget();
+        boxes_ << seen;
+
+        const Answer answer = answers_.isEmpty() ? Answer::Ok : answers_.takeFirst();
+        QAbstractButton* button = nullptr;
+        if (answer == Answer::Ok)
+            button = box->button(QMessageBox::Ok);
+        else if (answer == Answer::Cancel)
+            button = box->button(QMessageBox::Cancel);
+        if (button != nullptr)
+            button->click();
+        else
+            QTest::keyClick(box, Qt::Key_Escape);
+    }
+
+    QTimer timer_;
+    QList<Answer> answers_;
+    QList<SeenBox> boxes_;
+    QStringList otherDialogs_;
+    QList<QPointer<QDialog>> answered_;
+};
+
+} // namespace modalboxes
