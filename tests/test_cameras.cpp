@@ -5,6 +5,7 @@
 #include "CameraList.h"
 #include "ModalBoxes.h"
 
+#include <QCameraInfo>
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
@@ -25,8 +26,10 @@ const QString kNoHardware = QStringLiteral(
 
 // The cameras that the enumeration presents, and how often it was asked.
 QList<CameraDevice> presented;
-const int kPrimedIndex = 7;
 int enumerations = 0;
+
+// The camera in use before a case, so that a case can see it left unchanged.
+const int kPrimedIndex = 7;
 
 QList<CameraDevice> cameras(int count)
 {
@@ -77,6 +80,7 @@ private slots:
     void cleanup();
     void scan_data();
     void scan();
+    void systemEnumeration();
     void setCamera_data();
     void setCamera();
     void defaultCamera_data();
@@ -219,6 +223,16 @@ void TestCameras::scan()
     QCOMPARE(cameraScan(), descriptions(now));
     // One enumeration gives both the count and the descriptions.
     QCOMPARE(enumerations, 1);
+}
+
+// Without a hook the scan asks the multimedia module.
+void TestCameras::systemEnumeration()
+{
+    setCameraEnumerator({});
+    QStringList expected;
+    for (const QCameraInfo& info : QCameraInfo::availableCameras())
+        expected << info.description();
+    QCOMPARE(cameraScan(), expected);
 }
 
 void TestCameras::setCamera_data()
