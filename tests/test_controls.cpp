@@ -1,0 +1,389 @@
+// The run and plot controls of the main window: START/STOP, Reset, Fit and
+// Save, clicked on a real window.
+
+#include "CameraList.h"
+#include "DisplayPlot.h"
+#include "SorvaneCore.h"
+#include "mainwindow.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QtTest>
+
+#include <qcustomplot.h>
+
+#include <functional>
+
+namespace {
+
+QPushButton* buttonWithCaption(QWidget& window, const QString& caption)
+{
+    const auto buttons = window.findChildren<QPushButton*>();
+    for (QPushButton* button : buttons)
+        if (button->text() == caption)
+            return button;
+    return nullptr;
+}
+
+// Adds a slide as a finished run does: drawn with the current slide number,
+// which then advances.
+void addSlide(QCustomPlot* plot, QVector<double> y)
+{
+    QVector<double> relative(y.size(), -0.5);
+    DisplayPlot(plot, y, relative, getSlideNr());
+    setSlideNr(getSlideNr() + 1);
+}
+
+struct SeenDialog
+{
+    QString title;
+    QString directory;
+    QStringList filters;
+    QFileDialog::AcceptMode mode = QFileDialog::AcceptOpen;
+    QWidget* parent = nullptr;
+};
+
+struct SeenBox
+{
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    QString title;
+    QString text;
+    QMessageBox::StandardButtons buttons;
+    QWidget* parent = nullptr;
+};
+
+// Answers the save dialog and any message box from a timer, which also fires
+// inside their own event loops, and records what they showed. The file dialog
+// gets `name` and is accepted, or rejected when `name` is empty; beforeAnswer
+// runs first. Message boxes are answered with OK.
+class DialogAnswerer
+{
+public:
+    DialogAnswerer(QString name, std::function<void()> beforeAnswer = {})
+        : name_(std::move(name)), beforeAnswer_(std::move(beforeAnswer))
+    {
+        QObject::connect(&timer_, &QTimer::timeout, [this] { poll(); });
+        timer_.start(10);
+    }
+
+    QList<SeenDialog> dialogs;
+    QList<SeenBox> boxes;
+
+private:
+    void poll()
+    {
+        const QList<QWidget*> windows = QApplication::topLevelWidgets();
+        for (QWidget* window : windows) {
+            if (!window->isVisible())
+                continue;
+            if (auto* dialog = qobject_cast<QFileDialog*>(window)) {
+                dialogs.append({dialog->windowTitle(), dialog->directory().absolutePath(),
+                                dialog->nameFilters(), dialog->acceptMode(),
+                                dialog->parentWidget()});
+                if (beforeAnswer_)
+                    beforeAnswer_();
+                if (name_.isEmpty()) {
+                    dialog->reject();
+                } else {
+                    dialog->selectFile(name_);
+                    static_cast<QDialog*>(dialog)->accept();
+                }
+            } else if (auto* box = qobject_cast<QMessageBox*>(window)) {
+                boxes.append({box->icon(), box->windowTitle(), box->text(), box->standardButtons(),
+                              box->parentWidget()});
+                box->button(QMessageBox::Ok) ? box->button(QMessageBox::Ok)->click()
+                                             : box->reject();
+            }
+        }
+    }
+
+    QString name_;
+    std::function<void()> beforeAnswer_;
+    QTimer timer_;
+};
+
+} // namespace
+
+class TestControls : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir settingsDir;
+    QString startDir;
+    QScopedPointer<QTemporaryDir> workDir;
+    QScopedPointer<MainWindow> window;
+    QCustomPlot* plot = nullptr;
+
+    QPushButton* button(const char* caption)
+    {
+        return buttonWithCaption(*window, QString::fromLatin1(caption));
+    }
+
+    QStringList filesInWorkDir() const
+    {
+        return QDir(workDir->path())
+            .entryList(QDir::Files | QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settingsDir.path());
+        // One camera, so that building the menus shows no box.
+        setCameraEnumerator([] {
+            return QList<CameraDevice>{
+                {QStringLiteral("Test camera"), QStringLiteral("/dev/video0")}};
+        });
+        startDir = QDir::currentPath();
+    }
+
+    void cleanupTestCase()
+    {
+        QDir::setCurrent(startDir);
+        resetCoreForTesting();
+    }
+
+    // Each case gets a fresh window in a fresh working directory. Its capture
+    // loop, started by the window's timer, is ended before it begins: every
+    // control works on the shared state alone.
+    void init()
+    {
+        resetCoreForTesting();
+        workDir.reset(new QTemporaryDir);
+        QVERIFY(workDir->isValid());
+        QDir::setCurrent(workDir->path());
+        window.reset(new MainWindow);
+        stopLoop();
+        QCoreApplication::processEvents();
+        plot = window->findChild<QCustomPlot*>();
+        QVERIFY(plot);
+    }
+
+    void cleanup()
+    {
+        window.reset();
+        QDir::setCurrent(startDir);
+        workDir.reset();
+    }
+
+    // The run state alone decides what a click does; the caption follows.
+    void startStop_data()
+    {
+        QTest::addColumn<int>("stateBefore");
+        QTest::addColumn<QString>("captionBefore");
+        QTest::addColumn<int>("stateAfter");
+        QTest::addColumn<QString>("captionAfter");
+
+        QTest::newRow("idle: start") << 0 << "START" << 1 << "STOP";
+        QTest::newRow("running: stop") << 1 << "STOP" << 0 << "START";
+        QTest::newRow("run ended by itself: start again") << 0 << "STOP" << 1 << "STOP";
+        QTest::newRow("stray state counts as idle") << 2 << "START" << 1 << "STOP";
+    }
+
+    void startStop()
+    {
+        QFETCH(int, stateBefore);
+        QFETCH(QString, captionBefore);
+        QFETCH(int, stateAfter);
+        QFETCH(QString, captionAfter);
+
+        QPushButton* start = button("START");
+        QVERIFY(start);
+        start->setText(captionBefore);
+        setStato(stateBefore);
+        start->click();
+        QCOMPARE(getStato(), stateAfter);
+        QCOMPARE(start->text(), captionAfter);
+        QCOMPARE(getSlideNr(), 0);
+    }
+
+    // Reset and Fit put the plot back into its reading view after the user
+    // dragged, zoomed and changed it; Reset also removes the slides and
+    // numbers the next one 0, Fit keeps them and the slide number. Neither
+    // touches the run state.
+    void resetAndFit_data()
+    {
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<int>("slides");
+        QTest::addColumn<int>("curvesAfter");
+        QTest::addColumn<int>("slideNrAfter");
+        QTest::addColumn<double>("top");
+        QTest::addColumn<double>("bottom");
+
+        QTest::newRow("Fit with three slides") << "Fit" << 3 << 3 << 3 << 20.0 << 400.0;
+        QTest::newRow("Reset with three slides") << "Reset" << 3 << 0 << 0 << 1000.0 << 2000.0;
+        QTest::newRow("Fit on an empty plot") << "Fit" << 0 << 0 << 0 << 1000.0 << 2000.0;
+        QTest::newRow("Reset on an empty plot") << "Reset" << 0 << 0 << 0 << 1000.0 << 2000.0;
+    }
+
+    void resetAndFit()
+    {
+        QFETCH(QString, caption);
+        QFETCH(int, slides);
+        QFETCH(int, curvesAfter);
+        QFETCH(int, slideNrAfter);
+        QFETCH(double, top);
+        QFETCH(double, bottom);
+
+        const QVector<double> rows[] = {{20, 150}, {60, 400}, {100, 300}};
+        for (int k = 0; k < slides; ++k)
+            addSlide(plot, rows[k]);
+        setStato(1);
+
+        // What dragging, zooming and other views leave behind.
+        plot->xAxis->setRange(0.2, 0.3);
+        plot->yAxis->setRange(1000, 2000);
+        plot->yAxis->setRangeReversed(false);
+        plot->xAxis->setTickLabels(false);
+        plot->yAxis->setTickLabels(true);
+        plot->xAxis->setTicks(false);
+        plot->xAxis->setVisible(false);
+        plot->setInteractions(QCP::Interactions());
+
+        QSignalSpy replots(plot, &QCustomPlot::afterReplot);
+        QPushButton* control = buttonWithCaption(*window, caption);
+        QVERIFY(control);
+        control->click();
+
+        QCOMPARE(plot->graphCount(), curvesAfter);
+        QCOMPARE(getSlideNr(), slideNrAfter);
+        QCOMPARE(getStato(), 1);
+        QCOMPARE(plot->xAxis->range().lower, -1.0);
+        QCOMPARE(plot->xAxis->range().upper, 1.0);
+        QCOMPARE(plot->yAxis->range().lower, top);
+        QCOMPARE(plot->yAxis->range().upper, bottom);
+        QVERIFY(plot->yAxis->rangeReversed());
+        QVERIFY(plot->xAxis->tickLabels());
+        QVERIFY(!plot->yAxis->tickLabels());
+        QVERIFY(plot->xAxis->ticks());
+        QVERIFY(plot->xAxis->visible());
+        QVERIFY(plot->interactions().testFlag(QCP::iRangeDrag));
+        QVERIFY(plot->interactions().testFlag(QCP::iRangeZoom));
+        QVERIFY(!replots.isEmpty());
+
+        // The next slide takes the look of the slide number left.
+        addSlide(plot, {10, 20});
+        QCOMPARE(plot->graph(curvesAfter)->pen().color(),
+                 slideNrAfter <= 2 ? QColor(slideNrAfter * 100, 200, 20, 200) : QColor(Qt::black));
+    }
+
+    // The plot is written as a PNG picture of its on-screen size at the click,
+    // under the name given with ".png" appended unless the name contains it.
+    void saveWritesThePlot_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("written");
+
+        QTest::newRow("plain name") << "plot"
+                                    << "plot.png";
+        QTest::newRow("ending .png") << "plot.png"
+                                     << "plot.png";
+        QTest::newRow("ending .PNG") << "plot.PNG"
+                                     << "plot.PNG.png";
+        QTest::newRow(".png inside the name") << "a.png.old"
+                                              << "a.png.old";
+    }
+
+    void saveWritesThePlot()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, written);
+
+        addSlide(plot, {20, 150});
+        const QSize atClick = plot->size();
+        const QImage picture = plot->toPixmap().toImage();
+        QVERIFY(!atClick.isEmpty());
+
+        // A slide is added while the dialog is open: the picture is the one
+        // taken at the click.
+        DialogAnswerer answerer(workDir->filePath(name), [this] { addSlide(plot, {60, 400}); });
+        QPushButton* save = button("Save");
+        QVERIFY(save);
+        save->click();
+
+        QCOMPARE(answerer.dialogs.size(), 1);
+        const SeenDialog& dialog = answerer.dialogs.first();
+        QCOMPARE(dialog.title, QStringLiteral("Salva immagine con nome"));
+        QCOMPARE(dialog.directory, QDir(workDir->path()).absolutePath());
+        QCOMPARE(dialog.filters, QStringList{QStringLiteral("Immagini (*.png)")});
+        QCOMPARE(dialog.mode, QFileDialog::AcceptSave);
+        QCOMPARE(dialog.parent, window.data());
+        QVERIFY(answerer.boxes.isEmpty());
+
+        QCOMPARE(filesInWorkDir(), QStringList{written});
+        QFile file(workDir->filePath(written));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.read(8), QByteArray("\x89PNG\r\n\x1a\n", 8));
+        file.close();
+        QImage saved;
+        QVERIFY(saved.load(file.fileName(), "png"));
+        QCOMPARE(saved.size(), atClick);
+        QCOMPARE(saved.convertToFormat(QImage::Format_ARGB32),
+                 picture.convertToFormat(QImage::Format_ARGB32));
+        QVERIFY(plot->toPixmap().toImage() != picture);
+    }
+
+    // A file that cannot be written: the critical box, and nothing else
+    // changes.
+    void saveFailureIsReported_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("folder is a regular file") << "blocker/plot";
+        QTest::newRow("folder does not exist") << "missing/plot";
+    }
+
+    void saveFailureIsReported()
+    {
+        QFETCH(QString, name);
+
+        QFile blocker(workDir->filePath(QStringLiteral("blocker")));
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        addSlide(plot, {20, 150});
+        addSlide(plot, {30, 160});
+        setStato(1);
+
+        DialogAnswerer answerer(workDir->filePath(name));
+        button("Save")->click();
+
+        QCOMPARE(answerer.dialogs.size(), 1);
+        QCOMPARE(answerer.boxes.size(), 1);
+        const SeenBox& box = answerer.boxes.first();
+        QCOMPARE(box.icon, QMessageBox::Critical);
+        QCOMPARE(box.title, QStringLiteral("Sorvane"));
+        QCOMPARE(box.text, QStringLiteral("Impossibile salvare l'immagine"));
+        QCOMPARE(box.buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+        QCOMPARE(box.parent, window.data());
+
+        QCOMPARE(filesInWorkDir(), QStringList{QStringLiteral("blocker")});
+        QCOMPARE(QFileInfo(blocker).size(), 0);
+        QCOMPARE(plot->graphCount(), 2);
+        QCOMPARE(getSlideNr(), 2);
+        QCOMPARE(getStato(), 1);
+    }
+
+    // A cancelled dialog writes nothing (not even a file named ".png" in the
+    // working directory) and shows nothing.
+    void saveCancelled()
+    {
+        addSlide(plot, {20, 150});
+        DialogAnswerer answerer(QString{});
+        button("Save")->click();
+
+        QCOMPARE(answerer.dialogs.size(), 1);
+        QVERIFY(answerer.boxes.isEmpty());
+        QCOMPARE(filesInWorkDir(), QStringList{});
+        QCOMPARE(plot->graphCount(), 1);
+    }
+};
+
+QTEST_MAIN(TestControls)
+#include "test_controls.moc"
