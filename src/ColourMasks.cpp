@@ -1,0 +1,413 @@
+#include "ColourMasks.h"
+
+#include <opencv2/core/hal/intrin.hpp>
+#include <opencv2/imgproc.hpp>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+constexpr int kErodeSize = 4;
+constexpr int kDilateSize = 5;
+// Rows per parallel stripe: enough to make the rows that neighbouring stripes
+// both compute (three eroded and four classified rows) a small share.
+constexpr int kStripeRows = 64;
+
+cv::Point resolveAnchor(cv::Point anchor, int size)
+{
+    return cv::Point(anchor.x < 0 ? size / 2 : anchor.x, anchor.y < 0 ? size / 2 : anchor.y);
+}
+
+bool anchorInside(cv::Point anchor, int size)
+{
+    return anchor.x >= 0 && anchor.y >= 0 && anchor.x < size && anchor.y < size;
+}
+
+// The marker's colour test on an eroded frame, with OpenCV's own calls.
+cv::Mat spotOfEroded(const cv::Mat& eroded)
+{
+    cv::Mat hls;
+    std::vector<cv::Mat> ch;
+    cv::cvtColor(eroded, hls, cv::COLOR_BGR2HLS);
+    cv::split(hls, ch);
+    cv::inRange(ch[0], 170, 180, ch[0]);
+    cv::inRange(ch[1], 80, 180, ch[1]);
+    cv::inRange(ch[2], 50, 255, ch[2]);
+    cv::Mat spot;
+    cv::bitwise_and(ch[0], ch[2], spot);
+    cv::bitwise_and(spot, ch[1], spot);
+    return spot;
+}
+
+// The stone's colour test on an eroded frame, with OpenCV's own calls.
+cv::Mat stoneOfEroded(const cv::Mat& eroded)
+{
+    cv::Mat hls;
+    std::vector<cv::Mat> ch;
+    cv::cvtColor(eroded, hls, cv::COLOR_BGR2HLS);
+    cv::split(hls, ch);
+    cv::inRange(ch[0], 45, 105, ch[0]);
+    cv::inRange(ch[1], 30, 90, ch[1]);
+    cv::inRange(ch[2], 5, 70, ch[2]);
+    cv::Mat stone;
+    cv::bitwise_or(ch[0], ch[2], stone);
+    cv::bitwise_and(ch[1], stone, stone);
+    return stone;
+}
+
+cv::Mat erodeFrame(const cv::Mat& bgr, cv::Point anchor)
+{
+    cv::Mat eroded;
+    const cv::Mat element =
+        cv::getStructuringElement(cv::MORPH_RECT, cv::Size(kErodeSize, kErodeSize));
+    cv::erode(bgr, eroded, element, anchor, 1, cv::BORDER_CONSTANT,
+              cv::morphologyDefaultBorderValue());
+    return eroded;
+}
+
+// One bit for each of the 2^24 blue-green-red colours: set when the colour is
+// the marker's. Filled by running the marker's colour test on every colour,
+// so a lookup gives exactly what the conversion gives.
+class MarkerColours
+{
+public:
+    static const MarkerColours& instance()
+    {
+        static const MarkerColours table;
+        return table;
+    }
+
+    bool contains(uint32_t b, uint32_t g, uint32_t r) const
+    {
+        const uint32_t index = (b << 16) | (g << 8) | r;
+        return (bits_[index >> 6] >> (index & 63u)) & 1u;
+    }
+
+    // True when every marker colour has blue and red above green, so that
+    // pixels failing that test need no lookup.
+    bool screenHolds() const { return screenHolds_; }
+
+private:
+    MarkerColours() : bits_(std::size_t(1) << 18, 0)
+    {
+        cv::Mat bgr(256, 256, CV_8UC3);
+        for (int b = 0; b < 256; ++b) {
+            for (int g = 0; g < 256; ++g) {
+                uchar* p = bgr.ptr<uchar>(g);
+                for (int r = 0; r < 256; ++r) {
+                    p[3 * r] = static_cast<uchar>(b);
+                    p[3 * r + 1] = static_cast<uchar>(g);
+                    p[3 * r + 2] = static_cast<uchar>(r);
+                }
+            }
+            const cv::Mat spot = spotOfEroded(bgr);
+            for (int g = 0; g < 256; ++g) {
+                const uchar* s = spot.ptr<uchar>(g);
+                for (int r = 0; r < 256; ++r) {
+                    if (!s[r])
+                        continue;
+                    const uint32_t index = (uint32_t(b) << 16) | (uint32_t(g) << 8) | uint32_t(r);
+                    bits_[index >> 6] |= uint64_t(1) << (index & 63u);
+                    if (!(b > g && r > g))
+                        screenHolds_ = false;
+                }
+            }
+        }
+    }
+
+    std::vector<uint64_t> bits_;
+    bool screenHolds_ = true;
+};
+
+struct MinOp
+{
+    static uchar apply(uchar a, uchar b) { return std::min(a, b); }
+#if CV_SIMD128
+    static cv::v_uint8x16 apply(const cv::v_uint8x16& a, const cv::v_uint8x16& b)
+    {
+        return cv::v_min(a, b);
+    }
+#endif
+};
+
+struct MaxOp
+{
+    static uchar apply(uchar a, uchar b) { return std::max(a, b); }
+#if CV_SIMD128
+    static cv::v_uint8x16 apply(const cv::v_uint8x16& a, const cv::v_uint8x16& b)
+    {
+        return cv::v_max(a, b);
+    }
+#endif
+};
+
+// dst[x] = Op over the columns x - before .. x - before + size - 1 of src
+// that lie inside the row, channel by channel (cn interleaved channels).
+template <class Op, int cn, int size>
+void slideRow(const uchar* src, uchar* dst, int cols, int before)
+{
+    const auto windowAt = [&](int x) {
+        const int lo = std::max(0, x - before);
+        const int hi = std::min(cols - 1, x - before + size - 1);
+        for (int c = 0; c < cn; ++c) {
+            uchar v = src[lo * cn + c];
+            for (int i = lo + 1; i <= hi; ++i)
+                v = Op::apply(v, src[i * cn + c]);
+            dst[x * cn + c] = v;
+        }
+    };
+    // Columns whose whole window lies inside the row.
+    const int firstFull = before;
+    const int endFull = cols - (size - 1 - before);
+    if (endFull <= firstFull) {
+        for (int x = 0; x < cols; ++x)
+            windowAt(x);
+        return;
+    }
+    for (int x = 0; x < firstFull; ++x)
+        windowAt(x);
+    const int shift = before * cn;
+    const int kEnd = endFull * cn;
+    int k = firstFull * cn;
+#if CV_SIMD128
+    for (; k + 16 <= kEnd; k += 16) {
+        const uchar* p = src + k - shift;
+        cv::v_uint8x16 v = cv::v_load(p);
+        for (int i = 1; i < size; ++i)
+            v = Op::apply(v, cv::v_load(p + i * cn));
+        cv::v_store(dst + k, v);
+    }
+#endif
+    for (; k < kEnd; ++k) {
+        const uchar* p = src + k - shift;
+        uchar v = p[0];
+        for (int i = 1; i < size; ++i)
+            v = Op::apply(v, p[i * cn]);
+        dst[k] = v;
+    }
+    for (int x = endFull; x < cols; ++x)
+        windowAt(x);
+}
+
+// dst = Op over the count rows, element by element.
+template <class Op> void combineRows(const uchar* const* rows, int count, uchar* dst, int len)
+{
+    int k = 0;
+#if CV_SIMD128
+    if (count == 4) {
+        const uchar* r0 = rows[0];
+        const uchar* r1 = rows[1];
+        const uchar* r2 = rows[2];
+        const uchar* r3 = rows[3];
+        for (; k + 16 <= len; k += 16) {
+            const cv::v_uint8x16 a = Op::apply(cv::v_load(r0 + k), cv::v_load(r1 + k));
+            const cv::v_uint8x16 b = Op::apply(cv::v_load(r2 + k), cv::v_load(r3 + k));
+            cv::v_store(dst + k, Op::apply(a, b));
+        }
+    }
+    for (; k + 16 <= len; k += 16) {
+        cv::v_uint8x16 v = cv::v_load(rows[0] + k);
+        for (int i = 1; i < count; ++i)
+            v = Op::apply(v, cv::v_load(rows[i] + k));
+        cv::v_store(dst + k, v);
+    }
+#endif
+    for (; k < len; ++k) {
+        uchar v = rows[0][k];
+        for (int i = 1; i < count; ++i)
+            v = Op::apply(v, rows[i][k]);
+        dst[k] = v;
+    }
+}
+
+// Marks (255) the pixels of an eroded row whose colour is the marker's.
+// Returns whether any was marked. The row must be readable 16 bytes past its
+// end.
+bool classifyRow(const uchar* eroded, uchar* dst, int cols, const MarkerColours& table)
+{
+    bool any = false;
+    int x = 0;
+#if CV_SIMD128
+    if (table.screenHolds()) {
+        // Sixteen pixels are three 16-byte chunks; these bits pick the lanes
+        // that hold a pixel's blue in each chunk.
+        static constexpr unsigned kBlueLanes[3] = {0x9249u, 0x4924u, 0x2492u};
+        const cv::v_uint8x16 zero = cv::v_setzero_u8();
+        for (; x + 16 <= cols; x += 16) {
+            const uchar* p = eroded + 3 * x;
+            cv::v_store(dst + x, zero);
+            for (int chunk = 0; chunk < 3; ++chunk) {
+                const uchar* c = p + 16 * chunk;
+                // Saturating: non-zero in a blue lane when blue and red both
+                // exceed green.
+                const cv::v_uint8x16 excess =
+                    cv::v_min(cv::v_load(c), cv::v_load(c + 2)) - cv::v_load(c + 1);
+                unsigned lanes =
+                    ~static_cast<unsigned>(cv::v_signmask(excess == zero)) & kBlueLanes[chunk];
+                while (lanes) {
+                    const int lane = __builtin_ctz(lanes);
+                    lanes &= lanes - 1;
+                    const uchar* px = c + lane;
+                    if (table.contains(px[0], px[1], px[2])) {
+                        dst[x + (16 * chunk + lane) / 3] = 255;
+                        any = true;
+                    }
+                }
+            }
+        }
+    }
+#endif
+    for (; x < cols; ++x) {
+        const uchar* p = eroded + 3 * x;
+        const bool marker = table.contains(p[0], p[1], p[2]);
+        dst[x] = marker ? 255 : 0;
+        any |= marker;
+    }
+    return any;
+}
+
+// The eroded frame's rows, one at a time in increasing order, keeping the
+// horizontally eroded frame rows that the next row shares with this one.
+class ErodedRows
+{
+public:
+    ErodedRows(const cv::Mat& bgr, cv::Point anchor)
+        : bgr_(bgr), anchor_(anchor), len_(bgr.cols * 3),
+          horizontal_(static_cast<std::size_t>(len_) * kErodeSize), eroded_(len_ + 16)
+    {
+        std::fill(std::begin(held_), std::end(held_), -1);
+    }
+
+    const uchar* row(int y)
+    {
+        const int lo = std::max(0, y - anchor_.y);
+        const int hi = std::min(bgr_.rows - 1, y - anchor_.y + kErodeSize - 1);
+        const uchar* rows[kErodeSize];
+        int count = 0;
+        for (int r = lo; r <= hi; ++r) {
+            const int slot = r % kErodeSize;
+            uchar* buffer = horizontal_.data() + static_cast<std::size_t>(slot) * len_;
+            if (held_[slot] != r) {
+                slideRow<MinOp, 3, kErodeSize>(bgr_.ptr<uchar>(r), buffer, bgr_.cols, anchor_.x);
+                held_[slot] = r;
+            }
+            rows[count++] = buffer;
+        }
+        combineRows<MinOp>(rows, count, eroded_.data(), len_);
+        return eroded_.data();
+    }
+
+private:
+    const cv::Mat& bgr_;
+    cv::Point anchor_;
+    int len_;
+    std::vector<uchar> horizontal_;
+    int held_[kErodeSize];
+    std::vector<uchar> eroded_;
+};
+
+// Output rows y0 .. y1 - 1 of the dilated spot mask. The undilated rows are
+// classified one at a time and kept, spread horizontally, in a ring of as
+// many rows as the dilation gathers; each output row is written as soon as
+// its last undilated row is ready.
+void spotMaskStripe(const cv::Mat& bgr, cv::Mat& mask, int y0, int y1, cv::Point erodeAnchor,
+                    cv::Point dilateAnchor, const MarkerColours& table)
+{
+    const int rows = bgr.rows;
+    const int cols = bgr.cols;
+    const int s0 = std::max(0, y0 - dilateAnchor.y);
+    const int s1 = std::min(rows, y1 - dilateAnchor.y + kDilateSize - 1);
+
+    ErodedRows eroded(bgr, erodeAnchor);
+    std::vector<uchar> classified(static_cast<std::size_t>(cols));
+    std::vector<uchar> spread(static_cast<std::size_t>(cols) * kDilateSize);
+    int marked[kDilateSize];
+    int next = y0;
+    for (int y = s0; y < s1; ++y) {
+        const int slot = y % kDilateSize;
+        marked[slot] = -1;
+        if (classifyRow(eroded.row(y), classified.data(), cols, table)) {
+            slideRow<MaxOp, 1, kDilateSize>(classified.data(),
+                                            spread.data() + static_cast<std::size_t>(slot) * cols,
+                                            cols, dilateAnchor.x);
+            marked[slot] = y;
+        }
+        for (; next < y1 && std::min(rows - 1, next - dilateAnchor.y + kDilateSize - 1) <= y;
+             ++next) {
+            const int lo = std::max(0, next - dilateAnchor.y);
+            const int hi = std::min(rows - 1, next - dilateAnchor.y + kDilateSize - 1);
+            const uchar* sources[kDilateSize];
+            int n = 0;
+            for (int r = lo; r <= hi; ++r) {
+                const int rs = r % kDilateSize;
+                if (marked[rs] == r)
+                    sources[n++] = spread.data() + static_cast<std::size_t>(rs) * cols;
+            }
+            uchar* out = mask.ptr<uchar>(next);
+            if (n == 0)
+                std::memset(out, 0, static_cast<std::size_t>(cols));
+            else
+                combineRows<MaxOp>(sources, n, out, cols);
+        }
+    }
+}
+
+} // namespace
+
+void prepareColourTable()
+{
+    MarkerColours::instance();
+}
+
+cv::Mat computeSpotMask(const cv::Mat& bgr, cv::Point erodeAnchor, cv::Point dilateAnchor)
+{
+    if (bgr.empty())
+        return cv::Mat();
+    if (bgr.type() != CV_8UC3 ||
+        !anchorInside(resolveAnchor(erodeAnchor, kErodeSize), kErodeSize) ||
+        !anchorInside(resolveAnchor(dilateAnchor, kDilateSize), kDilateSize)) {
+        // The plain pipeline, for frames the fast path does not handle.
+        cv::Mat mask = spotOfEroded(erodeFrame(bgr, erodeAnchor));
+        const cv::Mat element =
+            cv::getStructuringElement(cv::MORPH_RECT, cv::Size(kDilateSize, kDilateSize));
+        cv::dilate(mask, mask, element, dilateAnchor, 1, cv::BORDER_CONSTANT,
+                   cv::morphologyDefaultBorderValue());
+        return mask;
+    }
+
+    const MarkerColours& table = MarkerColours::instance();
+    const cv::Point ea = resolveAnchor(erodeAnchor, kErodeSize);
+    const cv::Point da = resolveAnchor(dilateAnchor, kDilateSize);
+    cv::Mat mask(bgr.size(), CV_8UC1);
+    const int rows = bgr.rows;
+    const int stripes = std::max(1, rows / kStripeRows);
+    // Each stripe computes its rows completely, so the result does not depend
+    // on how the stripes are spread over threads.
+    cv::parallel_for_(
+        cv::Range(0, stripes),
+        [&](const cv::Range& range) {
+            for (int i = range.start; i < range.end; ++i) {
+                const int y0 = static_cast<int>(static_cast<int64_t>(rows) * i / stripes);
+                const int y1 = static_cast<int>(static_cast<int64_t>(rows) * (i + 1) / stripes);
+                spotMaskStripe(bgr, mask, y0, y1, ea, da, table);
+            }
+        },
+        stripes);
+    return mask;
+}
+
+cv::Mat computeStoneMaskRow(const cv::Mat& bgr, int row, cv::Point erodeAnchor)
+{
+    if (bgr.empty() || row < 0 || row >= bgr.rows)
+        return cv::Mat();
+    const cv::Point ea = resolveAnchor(erodeAnchor, kErodeSize);
+    if (bgr.type() != CV_8UC3 || !anchorInside(ea, kErodeSize))
+        return stoneOfEroded(erodeFrame(bgr, erodeAnchor)).row(row).clone();
+
+    ErodedRows eroded(bgr, ea);
+    const cv::Mat erodedRow(1, bgr.cols, CV_8UC3, const_cast<uchar*>(eroded.row(row)));
+    return stoneOfEroded(erodedRow);
+}
