@@ -207,6 +207,7 @@ private slots:
     void initTestCase();
     void csvHoldsEverySlidesKeptRecords();
     void plotDrawsEachSlideInItsColour();
+    void longSlideKeepsEveryRecord();
     void badInputIsReportedAndTheRestWritten_data();
     void badInputIsReportedAndTheRestWritten();
     void usage_data();
@@ -301,6 +302,32 @@ void TestAnalyzeTool::plotDrawsEachSlideInItsColour()
                                              .arg(found)
                                              .arg(beneath & 0xffffff, 6, 16, QLatin1Char('0'))));
     }
+}
+
+void TestAnalyzeTool::longSlideKeepsEveryRecord()
+{
+    // More records than the trace first has room for; small frames keep it
+    // quick.
+    fixtures::SlideOptions options;
+    options.frameSize = cv::Size(160, 120);
+    options.stoneRadius = 55;
+    options.markerDistance = 25;
+    options.turnPerFrame = 0.02;
+    options.frames = 2100;
+    const QString video = path(QStringLiteral("long.avi"));
+    std::vector<fixtures::SlideFrameTruth> truth;
+    QVERIFY(fixtures::writeSlideVideo(QFile::encodeName(video).toStdString(), options, &truth));
+    const std::vector<PuntoTracciato> expected =
+        referenceRun(QFile::encodeName(video).toStdString());
+    QVERIFY(expected.size() > 2000);
+    QCOMPARE(expected.size(), fixtures::keptFrames(truth, 0).size());
+
+    const ToolRun run =
+        runTool({QStringLiteral("-q"), QStringLiteral("--csv"), QStringLiteral("-"), video});
+    QCOMPARE(run.exitCode, 0);
+    QVector<CsvRow> rows;
+    QVERIFY(parseCsv(run.out, rows));
+    compareWithReference(rows, video, expected);
 }
 
 void TestAnalyzeTool::badInputIsReportedAndTheRestWritten_data()
