@@ -58,7 +58,7 @@ cv::Mat stoneOfEroded(const cv::Mat& eroded)
     return stone;
 }
 
-cv::Mat erodeFrame(const cv::Mat& bgr, cv::Point anchor)
+cv::Mat plainErode(const cv::Mat& bgr, cv::Point anchor)
 {
     cv::Mat eroded;
     const cv::Mat element =
@@ -370,7 +370,7 @@ cv::Mat computeSpotMask(const cv::Mat& bgr, cv::Point erodeAnchor, cv::Point dil
         !anchorInside(resolveAnchor(erodeAnchor, kErodeSize), kErodeSize) ||
         !anchorInside(resolveAnchor(dilateAnchor, kDilateSize), kDilateSize)) {
         // The plain pipeline, for frames the fast path does not handle.
-        cv::Mat mask = spotOfEroded(erodeFrame(bgr, erodeAnchor));
+        cv::Mat mask = spotOfEroded(plainErode(bgr, erodeAnchor));
         const cv::Mat element =
             cv::getStructuringElement(cv::MORPH_RECT, cv::Size(kDilateSize, kDilateSize));
         cv::dilate(mask, mask, element, dilateAnchor, 1, cv::BORDER_CONSTANT,
@@ -405,7 +405,7 @@ cv::Mat computeStoneMaskRow(const cv::Mat& bgr, int row, cv::Point erodeAnchor)
         return cv::Mat();
     const cv::Point ea = resolveAnchor(erodeAnchor, kErodeSize);
     if (bgr.type() != CV_8UC3 || !anchorInside(ea, kErodeSize))
-        return stoneOfEroded(erodeFrame(bgr, erodeAnchor)).row(row).clone();
+        return stoneOfEroded(plainErode(bgr, erodeAnchor)).row(row).clone();
 
     ErodedRows eroded(bgr, ea);
     const cv::Mat erodedRow(1, bgr.cols, CV_8UC3, const_cast<uchar*>(eroded.row(row)));

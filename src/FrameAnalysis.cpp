@@ -1,5 +1,7 @@
 #include "FrameAnalysis.h"
 
+#include "BlobDetection.h"
+#include "ColourMasks.h"
 #include "SorvaneCore.h"
 
 #include <opencv2/imgproc.hpp>
@@ -45,14 +47,6 @@ bool truncatesInto(float v, int limit)
     return v > -1.0f && v < static_cast<float>(limit);
 }
 
-// The HLS image of the eroded frame.
-cv::Mat erodedHls(const cv::Mat& bgr)
-{
-    cv::Mat hls;
-    cv::cvtColor(erodeFrame(bgr), hls, cv::COLOR_BGR2HLS);
-    return hls;
-}
-
 } // namespace
 
 bool keyPointLessThan(const cv::KeyPoint& k1, const cv::KeyPoint& k2)
@@ -72,20 +66,9 @@ cv::Mat erodeFrame(const cv::Mat& bgr)
 
 cv::Mat spotMask(const cv::Mat& bgr)
 {
-    std::vector<cv::Mat> planes;
-    cv::split(erodedHls(bgr), planes);
-    cv::Mat hue, lightness, saturation;
-    cv::inRange(planes[0], cv::Scalar(170), cv::Scalar(180), hue);
-    cv::inRange(planes[1], cv::Scalar(80), cv::Scalar(180), lightness);
-    cv::inRange(planes[2], cv::Scalar(50), cv::Scalar(255), saturation);
-    cv::Mat mask;
-    cv::bitwise_and(hue, saturation, mask);
-    cv::bitwise_and(mask, lightness, mask);
-    const cv::Mat element =
-        cv::getStructuringElement(cv::MORPH_RECT, cv::Size(5, 5), cv::Point(1, 1));
-    cv::dilate(mask, mask, element, cv::Point(-1, -1), 1, cv::BORDER_CONSTANT,
-               cv::morphologyDefaultBorderValue());
-    return mask;
+    // Row-parallel, with a colour table instead of full-frame conversions;
+    // the same pixels as erode, BGR2HLS, the three ranges and the dilation.
+    return computeSpotMask(bgr, cv::Point(-1, -1), cv::Point(-1, -1));
 }
 
 cv::SimpleBlobDetector::Params spotDetectorParams()
@@ -113,10 +96,9 @@ cv::SimpleBlobDetector::Params spotDetectorParams()
 
 std::vector<cv::KeyPoint> detectSpots(const cv::Mat& mask)
 {
-    std::vector<cv::KeyPoint> keyPoints;
-    cv::Ptr<cv::SimpleBlobDetector> detector = cv::SimpleBlobDetector::create(spotDetectorParams());
-    detector->detect(mask, keyPoints);
-    return keyPoints;
+    // The detector's result, with the contour analysis run once per distinct
+    // binarisation of the mask rather than once per threshold level.
+    return detectBlobs(mask, spotDetectorParams());
 }
 
 bool chooseSpot(std::vector<cv::KeyPoint>& keyPoints, int centreX)
@@ -154,16 +136,8 @@ cv::Mat stoneMaskRow(const cv::Mat& bgr, int row)
 {
     if (row < 0 || row >= bgr.rows)
         return cv::Mat();
-    std::vector<cv::Mat> planes;
-    cv::split(erodedHls(bgr).row(row), planes);
-    cv::Mat hue, lightness, saturation;
-    cv::inRange(planes[0], cv::Scalar(45), cv::Scalar(105), hue);
-    cv::inRange(planes[1], cv::Scalar(30), cv::Scalar(90), lightness);
-    cv::inRange(planes[2], cv::Scalar(5), cv::Scalar(70), saturation);
-    cv::Mat mask;
-    cv::bitwise_or(hue, saturation, mask);
-    cv::bitwise_and(lightness, mask, mask);
-    return mask;
+    // Erodes and converts only the frame rows that this row depends on.
+    return computeStoneMaskRow(bgr, row, cv::Point(-1, -1));
 }
 
 int scanRightLimit(const cv::Mat& maskRow, int keypointX)
