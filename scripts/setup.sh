@@ -2,18 +2,25 @@
 # Sets Sorvane up on Debian 12 and then runs it or its tests.
 #   scripts/setup.sh run    install what is missing, build, start Sorvane
 #   scripts/setup.sh test   install what is missing, build, run the test suite
+#   scripts/setup.sh test-sanitize   the same suite built with AddressSanitizer
+#                           and UndefinedBehaviorSanitizer, in build-sanitize/
 set -euo pipefail
 
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 mode=${1:-run}
 build=${SORVANE_BUILD_DIR:-$here/build}
 jobs=$(nproc 2>/dev/null || echo 2)
+extra=()
+if [ "$mode" = test-sanitize ]; then
+  build=${SORVANE_SANITIZE_BUILD_DIR:-$here/build-sanitize}
+  extra=(-DSORVANE_SANITIZE=ON -DSORVANE_BUILD_BENCHMARKS=OFF)
+fi
 
 "$here/scripts/install-deps.sh"
 
 werror=OFF
 [ -n "${CI:-}" ] && werror=ON
-cmake -S "$here" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSORVANE_WERROR=$werror >/dev/null
+cmake -S "$here" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSORVANE_WERROR=$werror "${extra[@]}" >/dev/null
 cmake --build "$build" -j "$jobs"
 
 case "$mode" in
@@ -22,12 +29,12 @@ case "$mode" in
     cd "$here/data"
     exec "$build/src/Sorvane"
     ;;
-  test)
+  test | test-sanitize)
     cd "$build"
     QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j "$jobs"
     ;;
   *)
-    echo "usage: $0 run|test" >&2
+    echo "usage: $0 run|test|test-sanitize" >&2
     exit 2
     ;;
 esac
