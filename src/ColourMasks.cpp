@@ -271,39 +271,58 @@ bool classifyRow(const uchar* eroded, uchar* dst, int cols, const MarkerColours&
 
 // The eroded frame's rows, one at a time in increasing order, keeping the
 // horizontally eroded frame rows that the next row shares with this one.
+//
+// Like cv::erode, the erosion of a region of a larger image takes in the
+// pixels around the region that its window reaches; only pixels outside the
+// whole image are ignored.
 class ErodedRows
 {
 public:
-    ErodedRows(const cv::Mat& bgr, cv::Point anchor)
-        : bgr_(bgr), anchor_(anchor), len_(bgr.cols * 3),
-          horizontal_(static_cast<std::size_t>(len_) * kErodeSize), eroded_(len_ + 16)
+    ErodedRows(const cv::Mat& bgr, cv::Point anchor) : anchor_(anchor)
     {
+        cv::Size whole;
+        cv::Point ofs;
+        bgr.locateROI(whole, ofs);
+        const int left = std::min(ofs.x, anchor.x);
+        const int right = std::min(whole.width - ofs.x - bgr.cols, kErodeSize - 1 - anchor.x);
+        const int top = std::min(ofs.y, anchor.y);
+        const int bottom = std::min(whole.height - ofs.y - bgr.rows, kErodeSize - 1 - anchor.y);
+        source_ = bgr;
+        source_.adjustROI(top, bottom, left, right);
+        offset_ = cv::Point(left, top);
+        len_ = source_.cols * 3;
+        horizontal_.resize(static_cast<std::size_t>(len_) * kErodeSize);
+        eroded_.resize(static_cast<std::size_t>(len_) + 16);
         std::fill(std::begin(held_), std::end(held_), -1);
     }
 
+    // Row y of the eroded frame, readable 16 bytes past its end.
     const uchar* row(int y)
     {
-        const int lo = std::max(0, y - anchor_.y);
-        const int hi = std::min(bgr_.rows - 1, y - anchor_.y + kErodeSize - 1);
+        const int centre = y + offset_.y - anchor_.y;
+        const int lo = std::max(0, centre);
+        const int hi = std::min(source_.rows - 1, centre + kErodeSize - 1);
         const uchar* rows[kErodeSize];
         int count = 0;
         for (int r = lo; r <= hi; ++r) {
             const int slot = r % kErodeSize;
             uchar* buffer = horizontal_.data() + static_cast<std::size_t>(slot) * len_;
             if (held_[slot] != r) {
-                slideRow<MinOp, 3, kErodeSize>(bgr_.ptr<uchar>(r), buffer, bgr_.cols, anchor_.x);
+                slideRow<MinOp, 3, kErodeSize>(source_.ptr<uchar>(r), buffer, source_.cols,
+                                               anchor_.x);
                 held_[slot] = r;
             }
             rows[count++] = buffer;
         }
         combineRows<MinOp>(rows, count, eroded_.data(), len_);
-        return eroded_.data();
+        return eroded_.data() + 3 * offset_.x;
     }
 
 private:
-    const cv::Mat& bgr_;
     cv::Point anchor_;
-    int len_;
+    cv::Mat source_; // the frame and the pixels around it that the window reaches
+    cv::Point offset_;
+    int len_ = 0;
     std::vector<uchar> horizontal_;
     int held_[kErodeSize];
     std::vector<uchar> eroded_;
