@@ -1,0 +1,598 @@
+// The program's frame analysis against the plain step-by-step reference, on
+// frames drawn in code: whole generated slides at the three usual frame
+// sizes, crafted frames that probe the spot detector's limits, and random
+// scenes and masks from fixed seeds. Records must agree field by field (the
+// relative position by its bits), the marked frame and the annotated output
+// pixel by pixel.
+
+#include "ColourMasks.h"
+#include "Fixtures.h"
+#include "FrameAnalysis.h"
+#include "FrameDrawing.h"
+#include "ReferenceAnalysis.h"
+#include "SlideVideo.h"
+#include "SorvaneCore.h"
+
+#include <QtTest>
+
+#include <opencv2/imgproc.hpp>
+
+#include <cstdint>
+#include <cstring>
+#include <functional>
+
+Q_DECLARE_METATYPE(cv::Mat)
+
+namespace {
+
+std::uint32_t bitsOf(float value)
+{
+    std::uint32_t bits = 0;
+    std::memcpy(&bits, &value, sizeof bits);
+    return bits;
+}
+
+bool sameMat(const cv::Mat& a, const cv::Mat& b)
+{
+    if (a.empty() || b.empty())
+        return a.empty() && b.empty();
+    return a.size == b.size && a.type() == b.type() && cv::norm(a, b, cv::NORM_INF) == 0;
+}
+
+QString recordDifference(const PuntoTracciato& a, const PuntoTracciato& b)
+{
+    const std::pair<const char*, bool> fields[] = {
+        {"x", a.x == b.x},
+        {"y", a.y == b.y},
+        {"noBestPoint", a.noBestPoint == b.noBestPoint},
+        {"limiteSx", a.limiteSx == b.limiteSx},
+        {"limiteDx", a.limiteDx == b.limiteDx},
+        {"dimensioneSasso", a.dimensioneSasso == b.dimensioneSasso},
+        {"erroreSx", a.erroreSx == b.erroreSx},
+        {"distanzaRelativa", bitsOf(a.distanzaRelativa) == bitsOf(b.distanzaRelativa)},
+        {"frameNum", a.frameNum == b.frameNum},
+    };
+    for (const auto& field : fields)
+        if (!field.second)
+            return QString("field %1 differs").arg(field.first);
+    return QString();
+}
+
+bool sameKeyPoints(const std::vector<cv::KeyPoint>& a, const std::vector<cv::KeyPoint>& b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (bitsOf(a[i].pt.x) != bitsOf(b[i].pt.x) || bitsOf(a[i].pt.y) != bitsOf(b[i].pt.y) ||
+            bitsOf(a[i].size) != bitsOf(b[i].size))
+            return false;
+    return true;
+}
+
+// The program's analysis (frameProcessing on the module's frames) and the
+// reference, each with its own run state, fed the same frames.
+class Comparison
+{
+public:
+    explicit Comparison(cv::Size frameSize) : frameSize_(frameSize)
+    {
+        resetCoreForTesting();
+        setFrameSizeForTesting(frameSize);
+    }
+    ~Comparison() { resetCoreForTesting(); }
+
+    // Starts both runs with best as the best spot so far.
+    void setBest(cv::Point2f best)
+    {
+        prodBest_.assign(1, cv::KeyPoint(best, 10.0f));
+        refBest_ = prodBest_;
+    }
+
+    // Analyses one frame both ways; empty when everything agrees, else what
+    // differs first.
+    QString step(const cv::Mat& frame)
+    {
+        ++frameNum_;
+        setOriginForTesting(frame.clone());
+        int prodFrameNum = frameNum_;
+        const int prodResult = frameProcessing(prodFrameNum, prodBest_, prodTrace_, prodId_);
+        cv::Mat refOrigin = frame.clone();
+        const int refResult = referenceFrameProcessing(refOrigin, frameSize_, refOutput_, frameNum_,
+                                                       refBest_, refTrace_, refId_);
+        if (prodResult != refResult)
+            return QString("result %1 instead of %2").arg(prodResult).arg(refResult);
+        if (prodId_ != refId_)
+            return QString("%1 records instead of %2").arg(prodId_).arg(refId_);
+        for (int i = 0; i < prodId_; ++i) {
+            const QString diff = recordDifference(prodTrace_[i], refTrace_[i]);
+            if (!diff.isEmpty())
+                return QString("record %1: %2").arg(i).arg(diff);
+        }
+        if (!sameKeyPoints(prodBest_, refBest_))
+            return "best spot differs";
+        if (!sameMat(getOrigin(), refOrigin))
+            return "marked frame differs";
+        if (!sameMat(getImgOutput(), refOutput_))
+            return "annotated output differs";
+        return QString();
+    }
+
+    // step() over a sequence, stopping at the first difference.
+    QString steps(const std::vector<cv::Mat>& frames)
+    {
+        for (std::size_t i = 0; i < frames.size(); ++i) {
+            const QString diff = step(frames[i]);
+            if (!diff.isEmpty())
+                return QString("frame %1: %2").arg(i).arg(diff);
+        }
+        return QString();
+    }
+
+    int records() const { return refId_; }
+
+private:
+    cv::Size frameSize_;
+    int frameNum_ = -1;
+    std::vector<cv::KeyPoint> prodBest_;
+    std::vector<cv::KeyPoint> refBest_;
+    std::vector<PuntoTracciato> prodTrace_ = std::vector<PuntoTracciato>(2000);
+    std::vector<PuntoTracciato> refTrace_ = std::vector<PuntoTracciato>(2000);
+    int prodId_ = 0;
+    int refId_ = 0;
+    cv::Mat refOutput_;
+};
+
+// The spot mask and the stone mask, straight from the image library's calls.
+cv::Mat plainEroded(const cv::Mat& bgr)
+{
+    cv::Mat eroded;
+    cv::erode(bgr, eroded, cv::getStructuringElement(cv::MORPH_RECT, cv::Size(4, 4)),
+              cv::Point(-1, -1), 1, cv::BORDER_CONSTANT, cv::morphologyDefaultBorderValue());
+    cv::Mat hls;
+    cv::cvtColor(eroded, hls, cv::COLOR_BGR2HLS);
+    return hls;
+}
+
+cv::Mat plainSpotMask(const cv::Mat& bgr)
+{
+    std::vector<cv::Mat> ch;
+    cv::split(plainEroded(bgr), ch);
+    cv::inRange(ch[0], 170, 180, ch[0]);
+    cv::inRange(ch[1], 80, 180, ch[1]);
+    cv::inRange(ch[2], 50, 255, ch[2]);
+    cv::Mat mask = ch[0] & ch[1] & ch[2];
+    cv::dilate(mask, mask, cv::getStructuringElement(cv::MORPH_RECT, cv::Size(5, 5)),
+               cv::Point(-1, -1), 1, cv::BORDER_CONSTANT, cv::morphologyDefaultBorderValue());
+    return mask;
+}
+
+cv::Mat plainStoneMask(const cv::Mat& bgr)
+{
+    std::vector<cv::Mat> ch;
+    cv::split(plainEroded(bgr), ch);
+    cv::inRange(ch[0], 45, 105, ch[0]);
+    cv::inRange(ch[1], 30, 90, ch[1]);
+    cv::inRange(ch[2], 5, 70, ch[2]);
+    return ch[1] & (ch[0] | ch[2]);
+}
+
+// The detector with the analysis's parameters, run by the library itself.
+std::vector<cv::KeyPoint> libraryDetect(const cv::Mat& mask)
+{
+    cv::SimpleBlobDetector::Params p;
+    p.minThreshold = 50;
+    p.maxThreshold = 255;
+    p.thresholdStep = 5;
+    p.minDistBetweenBlobs = 100;
+    p.filterByArea = true;
+    p.minArea = 5;
+    p.maxArea = 200;
+    p.filterByConvexity = true;
+    p.minConvexity = 0.3f;
+    p.maxConvexity = 10;
+    p.filterByInertia = true;
+    p.minInertiaRatio = 0.01f;
+    p.maxInertiaRatio = 100;
+    p.filterByCircularity = true;
+    p.minCircularity = 0.7f;
+    p.maxCircularity = 50;
+    p.filterByColor = false;
+    std::vector<cv::KeyPoint> keypoints;
+    cv::SimpleBlobDetector::create(p)->detect(mask, keypoints);
+    return keypoints;
+}
+
+// A colour whose eroded pixel lies near the edges of the marker's or the
+// stone's ranges, so that both sides of each edge turn up.
+cv::Scalar nearRangeColour(cv::RNG& rng)
+{
+    cv::Mat hls(1, 1, CV_8UC3);
+    if (rng.uniform(0, 2) == 0) // marker-like: red hues, mid lightness
+        hls.at<cv::Vec3b>(0, 0) = cv::Vec3b(
+            static_cast<uchar>(rng.uniform(0, 2) ? rng.uniform(160, 181) : rng.uniform(0, 6)),
+            static_cast<uchar>(rng.uniform(70, 191)), static_cast<uchar>(rng.uniform(35, 256)));
+    else // stone-like: dark, weakly coloured
+        hls.at<cv::Vec3b>(0, 0) = cv::Vec3b(static_cast<uchar>(rng.uniform(0, 181)),
+                                            static_cast<uchar>(rng.uniform(20, 101)),
+                                            static_cast<uchar>(rng.uniform(0, 90)));
+    cv::Mat bgr;
+    cv::cvtColor(hls, bgr, cv::COLOR_HLS2BGR);
+    const cv::Vec3b c = bgr.at<cv::Vec3b>(0, 0);
+    return cv::Scalar(c[0], c[1], c[2]);
+}
+
+// A random scene: ice or a random background, a stone, zero to five spots of
+// random shapes, sizes and near-range colours, some cut by the edges; now and
+// then speckle or plain noise.
+cv::Mat randomScene(cv::RNG& rng, cv::Size size)
+{
+    cv::Mat frame(size, CV_8UC3, rng.uniform(0, 3) ? fixtures::kIce : nearRangeColour(rng));
+    if (rng.uniform(0, 8) == 0) {
+        rng.fill(frame, cv::RNG::UNIFORM, 0, 256);
+        return frame;
+    }
+    const int w = size.width;
+    const int h = size.height;
+    const cv::Scalar stone = rng.uniform(0, 2) ? fixtures::kStone : nearRangeColour(rng);
+    cv::circle(frame, cv::Point(rng.uniform(0, w), rng.uniform(0, h)),
+               rng.uniform(5, std::max(6, w / 2)), stone, cv::FILLED);
+    const int spots = rng.uniform(0, 6);
+    for (int i = 0; i < spots; ++i) {
+        const cv::Point c(rng.uniform(-4, w + 4), rng.uniform(-4, h + 4));
+        const cv::Scalar colour = rng.uniform(0, 2) ? fixtures::kSpot : nearRangeColour(rng);
+        const int r = rng.uniform(1, 11);
+        switch (rng.uniform(0, 3)) {
+        case 0:
+            cv::circle(frame, c, r, colour, cv::FILLED);
+            break;
+        case 1:
+            cv::ellipse(frame, c, cv::Size(r, rng.uniform(1, 11)), rng.uniform(0, 180), 0, 360,
+                        colour, cv::FILLED);
+            break;
+        default:
+            cv::circle(frame, c, r + 6, colour, cv::FILLED);
+            cv::circle(frame, c, r / 2 + 2, stone, cv::FILLED);
+            break;
+        }
+    }
+    if (rng.uniform(0, 3) == 0) {
+        cv::Mat noise(size, CV_8UC3);
+        rng.fill(noise, cv::RNG::NORMAL, 0, rng.uniform(1, 12));
+        cv::Mat signedFrame;
+        frame.convertTo(signedFrame, CV_16SC3);
+        noise.convertTo(noise, CV_16SC3);
+        signedFrame += noise;
+        signedFrame.convertTo(frame, CV_8UC3);
+    }
+    return frame;
+}
+
+cv::Mat withNoise(const cv::Mat& frame, cv::RNG& rng, double sigma)
+{
+    cv::Mat noise(frame.size(), CV_16SC3);
+    rng.fill(noise, cv::RNG::NORMAL, 0, sigma);
+    cv::Mat out;
+    frame.convertTo(out, CV_16SC3);
+    out += noise;
+    out.convertTo(out, CV_8UC3);
+    return out;
+}
+
+cv::Mat scene(cv::Size size, const std::function<void(cv::Mat&)>& draw)
+{
+    cv::Mat frame = drawing::iceFrame(size);
+    draw(frame);
+    return frame;
+}
+
+const cv::Size kVga(640, 480);
+
+// Ice and a stone from column 100 to 540 over every row.
+cv::Mat stoneScene(const std::function<void(cv::Mat&)>& draw)
+{
+    return scene(kVga, [&](cv::Mat& f) {
+        drawing::drawStone(f, 100, 540);
+        draw(f);
+    });
+}
+
+} // namespace
+
+class TestDifferential : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void slides_data();
+    void slides();
+    void craftedFrames_data();
+    void craftedFrames();
+    void randomScenes_data();
+    void randomScenes();
+    void randomMasks_data();
+    void randomMasks();
+    void colourMasks_data();
+    void colourMasks();
+    void threadCounts_data();
+    void threadCounts();
+};
+
+void TestDifferential::slides_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<int>("frames");
+    QTest::addColumn<double>("turn");
+    QTest::addColumn<double>("noise");
+    QTest::newRow("640x480") << QSize(640, 480) << 24 << 0.05 << 0.0;
+    QTest::newRow("640x480, fast turn: rejected frames") << QSize(640, 480) << 24 << 0.45 << 0.0;
+    QTest::newRow("640x480, camera noise") << QSize(640, 480) << 16 << 0.1 << 3.0;
+    QTest::newRow("1280x720") << QSize(1280, 720) << 10 << 0.2 << 0.0;
+    QTest::newRow("1920x1080") << QSize(1920, 1080) << 6 << 0.3 << 0.0;
+    QTest::newRow("1920x1080, camera noise") << QSize(1920, 1080) << 4 << 0.3 << 2.0;
+}
+
+void TestDifferential::slides()
+{
+    QFETCH(QSize, size);
+    QFETCH(int, frames);
+    QFETCH(double, turn);
+    QFETCH(double, noise);
+    fixtures::SlideOptions options;
+    options.frameSize = cv::Size(size.width(), size.height());
+    options.frames = frames;
+    options.stoneRadius = size.height() / 5;
+    options.markerRadius = 4;
+    options.markerDistance = size.height() / 10;
+    options.turnPerFrame = turn;
+    options.hiddenFrames = {0, frames / 2};
+    std::vector<cv::Mat> drawn = fixtures::slideFrames(options);
+    cv::RNG rng(size.width());
+    if (noise > 0)
+        for (cv::Mat& f : drawn)
+            f = withNoise(f, rng, noise);
+
+    Comparison comparison(options.frameSize);
+    const QString diff = comparison.steps(drawn);
+    QVERIFY2(diff.isEmpty(), qPrintable(diff));
+    QVERIFY(comparison.records() > 0);
+}
+
+void TestDifferential::craftedFrames_data()
+{
+    QTest::addColumn<cv::Mat>("frame");
+    QTest::addColumn<bool>("hasBest");
+    QTest::addColumn<QPointF>("best");
+
+    const auto row = [](const char* name, const cv::Mat& frame) {
+        QTest::newRow(name) << frame << false << QPointF();
+    };
+    const auto rowWithBest = [](const char* name, const cv::Mat& frame, QPointF best) {
+        QTest::newRow(name) << frame << true << best;
+    };
+
+    row("ice only", drawing::iceFrame(kVga));
+    rowWithBest("ice only, an earlier best spot", drawing::iceFrame(kVga), QPointF(320.5, 240.5));
+    row("one spot on the stone", stoneScene([](cv::Mat& f) { drawing::drawSpot(f, {300, 200}); }));
+    row("three spots far apart", stoneScene([](cv::Mat& f) {
+            for (const cv::Point& p :
+                 {cv::Point(150, 100), cv::Point(320, 300), cv::Point(480, 420)})
+                drawing::drawSpot(f, p);
+        }));
+    row("five spots far apart", stoneScene([](cv::Mat& f) {
+            for (const cv::Point& p : {cv::Point(120, 40), cv::Point(250, 160), cv::Point(400, 60),
+                                       cv::Point(200, 400), cv::Point(500, 300)})
+                drawing::drawSpot(f, p);
+        }));
+    row("two spots 60 px apart, merged", stoneScene([](cv::Mat& f) {
+            drawing::drawSpot(f, {300, 200});
+            drawing::drawSpot(f, {340, 245});
+        }));
+    row("three spots within 100 px", stoneScene([](cv::Mat& f) {
+            drawing::drawSpot(f, {300, 200});
+            drawing::drawSpot(f, {330, 200}, 4);
+            drawing::drawSpot(f, {315, 230}, 6);
+        }));
+    row("thick ring around a hole", stoneScene([](cv::Mat& f) {
+            drawing::drawSpot(f, {300, 200}, 11);
+            cv::circle(f, {300, 200}, 5, fixtures::kStone, cv::FILLED);
+        }));
+    row("small ring around a hole", stoneScene([](cv::Mat& f) {
+            drawing::drawSpot(f, {300, 200}, 9);
+            cv::circle(f, {300, 200}, 3, fixtures::kStone, cv::FILLED);
+        }));
+    row("spots on every edge and corner", stoneScene([](cv::Mat& f) {
+            for (const cv::Point& p :
+                 {cv::Point(0, 0), cv::Point(639, 0), cv::Point(0, 479), cv::Point(639, 479),
+                  cv::Point(320, 0), cv::Point(0, 240), cv::Point(639, 240), cv::Point(320, 479)})
+                drawing::drawSpot(f, p, 7);
+        }));
+    row("spot near the left edge: no left scan", scene(kVga, [](cv::Mat& f) {
+            drawing::drawSpot(f, {3, 200});
+        }));
+    row("spot near the right edge: no right scan", scene(kVga, [](cv::Mat& f) {
+            drawing::drawSpot(f, {636, 200});
+        }));
+    row("stone over the whole row: no limits, zero width", scene(kVga, [](cv::Mat& f) {
+            drawing::drawStone(f, 0, 639);
+            drawing::drawSpot(f, {320, 200});
+        }));
+    for (int radius : {1, 2, 3, 4, 6, 7, 8, 9}) {
+        const QByteArray name = "round spot of radius " + QByteArray::number(radius);
+        row(name.constData(), stoneScene([radius](cv::Mat& f) {
+                drawing::drawSpot(f, {300, 200}, radius);
+            }));
+    }
+    for (int length : {5, 7, 9, 11, 14}) {
+        const QByteArray name = "elongated spot, half length " + QByteArray::number(length);
+        row(name.constData(), stoneScene([length](cv::Mat& f) {
+                cv::ellipse(f, {300, 200}, {length, 3}, 20, 0, 360, fixtures::kSpot, cv::FILLED);
+            }));
+    }
+    rowWithBest("candidate 100 rows above the best: rejected", stoneScene([](cv::Mat& f) {
+                    drawing::drawSpot(f, {300, 200});
+                }),
+                QPointF(310.5, 300.5));
+    rowWithBest("best spot outside a smaller frame", drawing::iceFrame(cv::Size(320, 240)),
+                QPointF(600.5, 400.5));
+    cv::Mat grey;
+    cv::cvtColor(stoneScene([](cv::Mat& f) {
+                     drawing::drawSpot(f, {300, 200});
+                 }),
+                 grey, cv::COLOR_BGR2GRAY);
+    rowWithBest("grey frame", grey, QPointF(300.5, 200.5));
+    cv::Mat bgra;
+    cv::cvtColor(stoneScene([](cv::Mat& f) {
+                     drawing::drawSpot(f, {300, 200});
+                 }),
+                 bgra, cv::COLOR_BGR2BGRA);
+    row("four-channel frame", bgra);
+    row("odd size 333x77", scene(cv::Size(333, 77), [](cv::Mat& f) {
+            drawing::drawStone(f, 40, 300);
+            drawing::drawSpot(f, {170, 40});
+        }));
+    rowWithBest("tiny 3x2 frame", cv::Mat(2, 3, CV_8UC3, fixtures::kSpot), QPointF(1.5, 0.5));
+    row("one-pixel frame", cv::Mat(1, 1, CV_8UC3, fixtures::kSpot));
+}
+
+void TestDifferential::craftedFrames()
+{
+    QFETCH(cv::Mat, frame);
+    QFETCH(bool, hasBest);
+    QFETCH(QPointF, best);
+    Comparison comparison(kVga);
+    if (hasBest)
+        comparison.setBest(cv::Point2f(float(best.x()), float(best.y())));
+    // The frame twice: once on the given state, once on what it left.
+    const QString diff = comparison.steps({frame, frame});
+    QVERIFY2(diff.isEmpty(), qPrintable(diff));
+}
+
+void TestDifferential::randomScenes_data()
+{
+    QTest::addColumn<quint64>("seed");
+    QTest::newRow("seed 1") << quint64(1);
+    QTest::newRow("seed 2") << quint64(2);
+    QTest::newRow("seed 3") << quint64(3);
+}
+
+void TestDifferential::randomScenes()
+{
+    QFETCH(quint64, seed);
+    cv::RNG rng(seed);
+    // One run of scenes of varying sizes, so that the best spot of one frame
+    // is measured on the next, also on frames of another size.
+    const cv::Size first(rng.uniform(16, 400), rng.uniform(16, 300));
+    Comparison comparison(first);
+    for (int i = 0; i < 70; ++i) {
+        const cv::Size size = i % 4 ? first : cv::Size(rng.uniform(1, 400), rng.uniform(1, 300));
+        const QString diff = comparison.step(randomScene(rng, size));
+        QVERIFY2(diff.isEmpty(), qPrintable(QString("scene %1: %2").arg(i).arg(diff)));
+    }
+}
+
+void TestDifferential::randomMasks_data()
+{
+    QTest::addColumn<quint64>("seed");
+    QTest::addColumn<bool>("binary");
+    QTest::newRow("binary masks") << quint64(21) << true;
+    QTest::newRow("graded masks") << quint64(22) << false;
+}
+
+void TestDifferential::randomMasks()
+{
+    QFETCH(quint64, seed);
+    QFETCH(bool, binary);
+    cv::RNG rng(seed);
+    for (int i = 0; i < 100; ++i) {
+        const int w = rng.uniform(1, 400);
+        const int h = rng.uniform(1, 300);
+        cv::Mat mask(h, w, CV_8UC1, cv::Scalar(0));
+        const int blobs = rng.uniform(0, 8);
+        for (int b = 0; b < blobs; ++b) {
+            const cv::Point c(rng.uniform(-5, w + 5), rng.uniform(-5, h + 5));
+            const int value = binary ? 255 : rng.uniform(1, 256);
+            const int r = rng.uniform(1, 12);
+            cv::ellipse(mask, c, cv::Size(r, rng.uniform(1, 12)), rng.uniform(0, 180), 0, 360,
+                        value, cv::FILLED);
+            if (rng.uniform(0, 3) == 0)
+                cv::circle(mask, c, r / 2, 0, cv::FILLED);
+        }
+        const std::vector<cv::KeyPoint> got = detectSpots(mask);
+        const std::vector<cv::KeyPoint> want = libraryDetect(mask);
+        QVERIFY2(
+            sameKeyPoints(got, want),
+            qPrintable(
+                QString("mask %1: %2 keypoints, want %3").arg(i).arg(got.size()).arg(want.size())));
+    }
+}
+
+void TestDifferential::colourMasks_data()
+{
+    QTest::addColumn<cv::Mat>("frame");
+    cv::RNG rng(31);
+    const auto noise = [&rng](int w, int h) {
+        cv::Mat m(h, w, CV_8UC3);
+        rng.fill(m, cv::RNG::UNIFORM, 0, 256);
+        return m;
+    };
+    QTest::newRow("1x1") << noise(1, 1);
+    QTest::newRow("7x1") << noise(7, 1);
+    QTest::newRow("1x7") << noise(1, 7);
+    QTest::newRow("3x5") << noise(3, 5);
+    QTest::newRow("17x13") << noise(17, 13);
+    QTest::newRow("640x3") << noise(640, 3);
+    QTest::newRow("5x300") << noise(5, 300);
+    QTest::newRow("region of a larger frame") << cv::Mat(noise(300, 200), cv::Rect(7, 9, 251, 170));
+    const cv::Mat spotted = stoneScene([](cv::Mat& f) {
+        for (const cv::Point& p : {cv::Point(101, 150), cv::Point(300, 51), cv::Point(400, 252),
+                                   cv::Point(250, 349), cv::Point(99, 51)})
+            drawing::drawSpot(f, p, 6);
+    });
+    QTest::newRow("region whose edges cut spots") << cv::Mat(spotted, cv::Rect(100, 50, 301, 301));
+    cv::Mat colours(203, 301, CV_8UC3);
+    for (int y = 0; y < colours.rows; ++y)
+        for (int x = 0; x < colours.cols; ++x) {
+            const cv::Scalar c = nearRangeColour(rng);
+            colours.at<cv::Vec3b>(y, x) = cv::Vec3b(uchar(c[0]), uchar(c[1]), uchar(c[2]));
+        }
+    QTest::newRow("colours near the range edges") << colours;
+    QTest::newRow("1920x1080 scene") << randomScene(rng, cv::Size(1920, 1080));
+}
+
+void TestDifferential::colourMasks()
+{
+    QFETCH(cv::Mat, frame);
+    QVERIFY(sameMat(spotMask(frame), plainSpotMask(frame)));
+    const cv::Mat stone = plainStoneMask(frame);
+    for (int y = 0; y < frame.rows; ++y)
+        QVERIFY2(sameMat(stoneMaskRow(frame, y), stone.row(y)),
+                 qPrintable(QString("row %1").arg(y)));
+}
+
+void TestDifferential::threadCounts_data()
+{
+    QTest::addColumn<int>("threads");
+    QTest::newRow("one thread") << 1;
+    QTest::newRow("two threads") << 2;
+}
+
+void TestDifferential::threadCounts()
+{
+    QFETCH(int, threads);
+    const int before = cv::getNumThreads();
+    cv::setNumThreads(threads);
+    cv::RNG rng(41);
+    fixtures::SlideOptions options;
+    options.frameSize = cv::Size(1920, 1080);
+    options.frames = 3;
+    options.stoneRadius = 200;
+    std::vector<cv::Mat> frames = fixtures::slideFrames(options);
+    frames.push_back(randomScene(rng, options.frameSize));
+    Comparison comparison(options.frameSize);
+    const QString diff = comparison.steps(frames);
+    cv::setNumThreads(before);
+    QVERIFY2(diff.isEmpty(), qPrintable(diff));
+}
+
+QTEST_MAIN(TestDifferential)
+#include "test_differential.moc"
