@@ -10,7 +10,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QSettings>
 #include <QSignalSpy>
@@ -85,6 +87,13 @@ private:
             if (!window->isVisible())
                 continue;
             if (auto* dialog = qobject_cast<QFileDialog*>(window)) {
+                // A dialog that an answer did not close is refused, so that
+                // the case fails instead of hanging.
+                if (answered_.contains(dialog)) {
+                    dialog->reject();
+                    continue;
+                }
+                answered_.append(dialog);
                 dialogs.append({dialog->windowTitle(), dialog->directory().absolutePath(),
                                 dialog->nameFilters(), dialog->acceptMode(),
                                 dialog->parentWidget()});
@@ -93,7 +102,11 @@ private:
                 if (name_.isEmpty()) {
                     dialog->reject();
                 } else {
-                    dialog->selectFile(name_);
+                    // Typed into the name field: selectFile() leaves the field
+                    // alone once it has the focus.
+                    auto* edit = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+                    QVERIFY(edit);
+                    edit->setText(name_);
                     static_cast<QDialog*>(dialog)->accept();
                 }
             } else if (auto* box = qobject_cast<QMessageBox*>(window)) {
@@ -107,6 +120,7 @@ private:
 
     QString name_;
     std::function<void()> beforeAnswer_;
+    QList<QPointer<QWidget>> answered_;
     QTimer timer_;
 };
 
