@@ -3,6 +3,7 @@
 #include "DisplayPlot.h"
 #include "EventWait.h"
 #include "FrameAnalysis.h"
+#include "FrameDisplay.h"
 #include "MatToQImage.h"
 
 #include <QLabel>
@@ -31,17 +32,11 @@ constexpr std::size_t kTraceStartRecords = 2000;
 constexpr int kNarrowestStone = 99;
 
 // Shows a frame in the label, scaled to the label's current size with its
-// proportions kept and without smoothing.
+// proportions kept and without smoothing: the picture of MatToQImage,
+// QPixmap::fromImage and QPixmap::scaled, built from the sampled pixels only.
 void showInLabel(QLabel& label_video, const cv::Mat& mat)
 {
-    const QImage frame = MatToQImage(mat);
-    const QPixmap pixmap = QPixmap::fromImage(frame);
-    if (pixmap.isNull()) {
-        label_video.setPixmap(pixmap);
-        return;
-    }
-    label_video.setPixmap(pixmap.scaled(label_video.width(), label_video.height(),
-                                        Qt::KeepAspectRatio, Qt::FastTransformation));
+    label_video.setPixmap(scaledFramePixmap(mat, label_video.width(), label_video.height()));
 }
 
 // The loops' wait. When the application quits without the window having
