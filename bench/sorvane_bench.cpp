@@ -1,0 +1,309 @@
+// Speed of the frame analysis: per-frame cost of the plain reference and of
+// frameProcessing on generated slide frames at 640x480, 1280x720 and
+// 1920x1080, the cost of decoding the same frames from H.264 with
+// cv::VideoCapture::read, and the frames per second of a whole analysis run
+// fed by a 1080p H.264 file and shown in a 960x540 label. After the table it
+// prints the ratios between them, all from this one run.
+//
+// Run it from the build folder:  ./bench/sorvane_bench
+// (Google Benchmark options apply, e.g. --benchmark_filter=1920x1080 or
+// --benchmark_repetitions=3.)
+
+#include "ColourMasks.h"
+#include "ReferenceAnalysis.h"
+#include "SlideVideo.h"
+#include "SorvaneCore.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QLabel>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+#include <opencv2/videoio.hpp>
+#include <qcustomplot.h>
+
+#include <chrono>
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Frames of each slide held in memory; the video files repeat them.
+constexpr int kSlideFrames = 16;
+constexpr int kDecodeRepeats = 4;
+constexpr int kRunRepeats = 8;
+const cv::Size kLabelSize(960, 540);
+
+struct FrameSet
+{
+    cv::Size size;
+    std::vector<cv::Mat> frames;
+    std::string video; // the same frames, H.264
+};
+
+// A slide as a camera would see it: the generated stone and marker with a
+// little sensor noise.
+std::vector<cv::Mat> slide(cv::Size size)
+{
+    fixtures::SlideOptions options;
+    options.frameSize = size;
+    options.frames = kSlideFrames;
+    options.stoneRadius = size.height / 5;
+    options.markerDistance = size.height / 10;
+    options.turnPerFrame = 0.1;
+    std::vector<cv::Mat> frames = fixtures::slideFrames(options);
+    cv::RNG rng(static_cast<uint64_t>(size.width));
+    for (cv::Mat& frame : frames) {
+        cv::Mat noise(size, CV_16SC3);
+        rng.fill(noise, cv::RNG::NORMAL, 0, 2);
+        cv::Mat noisy;
+        frame.convertTo(noisy, CV_16SC3);
+        noisy += noise;
+        noisy.convertTo(frame, CV_8UC3);
+    }
+    return frames;
+}
+
+bool writeH264(const std::string& path, const std::vector<cv::Mat>& frames, int repeats)
+{
+    cv::VideoWriter writer(path, cv::VideoWriter::fourcc('a', 'v', 'c', '1'), 60.0,
+                           frames.front().size());
+    if (!writer.isOpened())
+        return false;
+    for (int r = 0; r < repeats; ++r)
+        for (const cv::Mat& frame : frames)
+            writer.write(frame);
+    return true;
+}
+
+std::string sizeName(cv::Size size)
+{
+    return std::to_string(size.width) + "x" + std::to_string(size.height);
+}
+
+// Hands out the frames in turn, each time a fresh copy in the same buffer, as
+// a capture's read does (the analysis draws on its frame).
+class FrameFeed
+{
+public:
+    explicit FrameFeed(const FrameSet& set) : set_(set) {}
+    cv::Mat& next()
+    {
+        set_.frames[index_++ % set_.frames.size()].copyTo(work_);
+        return work_;
+    }
+
+private:
+    const FrameSet& set_;
+    std::size_t index_ = 0;
+    cv::Mat work_;
+};
+
+// The run state of one benchmark; the trace starts again before it fills.
+struct Trace
+{
+    std::vector<cv::KeyPoint> best;
+    std::vector<PuntoTracciato> traccia = std::vector<PuntoTracciato>(2000);
+    int idTraccia = 0;
+    void makeRoom()
+    {
+        if (idTraccia >= 1999)
+            idTraccia = 0;
+    }
+};
+
+void referenceFrame(benchmark::State& state, const FrameSet* set)
+{
+    FrameFeed feed(*set);
+    Trace trace;
+    cv::Mat output;
+    for (auto _ : state) {
+        state.PauseTiming();
+        cv::Mat& frame = feed.next();
+        trace.makeRoom();
+        state.ResumeTiming();
+        referenceFrameProcessing(frame, set->size, output, 0, trace.best, trace.traccia,
+                                 trace.idTraccia);
+    }
+}
+
+void programFrame(benchmark::State& state, const FrameSet* set)
+{
+    FrameFeed feed(*set);
+    Trace trace;
+    resetCoreForTesting();
+    setFrameSizeForTesting(set->size);
+    int frameNum = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        setOriginForTesting(feed.next());
+        trace.makeRoom();
+        state.ResumeTiming();
+        frameProcessing(frameNum, trace.best, trace.traccia, trace.idTraccia);
+    }
+    resetCoreForTesting();
+}
+
+void decodeFrame(benchmark::State& state, const FrameSet* set)
+{
+    cv::VideoCapture capture(set->video);
+    cv::Mat frame;
+    for (auto _ : state) {
+        if (!capture.read(frame)) {
+            state.PauseTiming();
+            capture.open(set->video);
+            state.ResumeTiming();
+            capture.read(frame);
+        }
+    }
+}
+
+// One whole analysis run over the 1080p file, shown in the label; the time is
+// that of sorvaneAnalysis alone (the source is opened beforehand).
+void analysisRun(benchmark::State& state, const FrameSet* set)
+{
+    QLabel label;
+    label.resize(kLabelSize.width, kLabelSize.height);
+    label.show();
+    QCustomPlot plot;
+    const int analysed = kSlideFrames * kRunRepeats - 1; // the opening reads one frame
+    double fpsSum = 0;
+    for (auto _ : state) {
+        resetCoreForTesting();
+        startCamera(QString::fromStdString(set->video));
+        setStato(1);
+        const auto start = std::chrono::steady_clock::now();
+        sorvaneAnalysis(label, plot);
+        const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
+        state.SetIterationTime(elapsed.count());
+        fpsSum += analysed / elapsed.count();
+    }
+    state.counters["fps"] = fpsSum / static_cast<double>(state.iterations());
+    resetCoreForTesting();
+}
+
+// The console table, keeping each benchmark's time per iteration (and the
+// run's frame rate) for the ratios.
+class RatioReporter : public benchmark::ConsoleReporter
+{
+public:
+    void ReportRuns(const std::vector<Run>& reports) override
+    {
+        for (const Run& run : reports) {
+            if (run.run_type != Run::RT_Iteration || run.error_occurred)
+                continue;
+            Mean& t = times_[run.run_name.function_name];
+            t.sum += run.GetAdjustedRealTime();
+            ++t.count;
+            const auto fps = run.counters.find("fps");
+            if (fps != run.counters.end()) {
+                Mean& f = fps_[run.run_name.function_name];
+                f.sum += fps->second.value;
+                ++f.count;
+            }
+        }
+        ConsoleReporter::ReportRuns(reports);
+    }
+
+    bool has(const std::string& name) const { return times_.count(name) != 0; }
+    double time(const std::string& name) const { return times_.at(name).value(); }
+    bool hasFps(const std::string& name) const { return fps_.count(name) != 0; }
+    double fps(const std::string& name) const { return fps_.at(name).value(); }
+
+private:
+    struct Mean
+    {
+        double sum = 0;
+        int count = 0;
+        double value() const { return sum / count; }
+    };
+    std::map<std::string, Mean> times_;
+    std::map<std::string, Mean> fps_;
+};
+
+void printRatios(const RatioReporter& r, const std::vector<FrameSet>& sets)
+{
+    std::printf("\nRatios (from this run):\n");
+    for (const FrameSet& set : sets) {
+        const std::string n = sizeName(set.size);
+        const std::string ref = "reference/" + n;
+        const std::string prog = "frameProcessing/" + n;
+        const std::string dec = "decode/" + n;
+        if (r.has(ref) && r.has(prog))
+            std::printf("  %-9s  frameProcessing is %6.1f times faster than the reference\n",
+                        n.c_str(), r.time(ref) / r.time(prog));
+        if (r.has(prog) && r.has(dec))
+            std::printf("  %-9s  frameProcessing takes %5.2f of the decode time of a frame\n",
+                        n.c_str(), r.time(prog) / r.time(dec));
+    }
+    if (r.hasFps("analysisRun/1920x1080"))
+        std::printf("  analysis run, 1080p H.264 shown at %dx%d: %.1f frames per second\n",
+                    kLabelSize.width, kLabelSize.height, r.fps("analysisRun/1920x1080"));
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    // The run shows its frames in a label; no screen is needed for that.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+
+    QTemporaryDir dir;
+    if (!dir.isValid()) {
+        std::fprintf(stderr, "Cannot create a temporary folder for the videos.\n");
+        return 1;
+    }
+    // The colour table is built once per process; build it before timing.
+    prepareColourTable();
+
+    std::vector<FrameSet> sets;
+    for (const cv::Size size : {cv::Size(640, 480), cv::Size(1280, 720), cv::Size(1920, 1080)}) {
+        FrameSet set;
+        set.size = size;
+        set.frames = slide(size);
+        set.video = dir.filePath(QString::fromStdString(sizeName(size) + ".mp4")).toStdString();
+        if (!writeH264(set.video, set.frames, kDecodeRepeats)) {
+            std::fprintf(stderr, "Cannot write the H.264 video %s.\n", set.video.c_str());
+            return 1;
+        }
+        sets.push_back(std::move(set));
+    }
+    FrameSet run = sets.back();
+    run.video = dir.filePath("run-1920x1080.mp4").toStdString();
+    if (!writeH264(run.video, run.frames, kRunRepeats)) {
+        std::fprintf(stderr, "Cannot write the H.264 video %s.\n", run.video.c_str());
+        return 1;
+    }
+
+    for (const FrameSet& set : sets) {
+        const std::string n = sizeName(set.size);
+        benchmark::RegisterBenchmark(("reference/" + n).c_str(), referenceFrame, &set)
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime();
+        benchmark::RegisterBenchmark(("frameProcessing/" + n).c_str(), programFrame, &set)
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime();
+        benchmark::RegisterBenchmark(("decode/" + n).c_str(), decodeFrame, &set)
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime();
+    }
+    benchmark::RegisterBenchmark("analysisRun/1920x1080", analysisRun, &run)
+        ->Unit(benchmark::kMillisecond)
+        ->UseManualTime()
+        ->Iterations(3);
+
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    printRatios(reporter, sets);
+    benchmark::Shutdown();
+    return 0;
+}
