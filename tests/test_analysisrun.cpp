@@ -155,17 +155,17 @@ private slots:
             QVERIFY(std::any_of(truth.begin(), truth.end(),
                                 [](const fixtures::SlideFrameTruth& t) { return t.rejected; }));
 
-        // Against the marker's true place across the round stone: the found
-        // limits lie 2 pixels left and 3 pixels right of the drawn body, whose
-        // edge is within a pixel of the true circle, so the spot's distance
-        // from the left limit is off by at most 3 pixels and the width by at
-        // most 7, over a stone at least 156 pixels wide on the marker's row:
-        // within 0.02 of the true value, wherever the marker lies on the
-        // stone.
+        // Against the marker's true place across the round stone. The found
+        // left limit lies 2 to 4 pixels outside the true circle and the right
+        // one 2.5 to 4.7 (the erosion's offset, the neighbouring rows it
+        // merges, the drawing's rounding). With the marker 45 pixels from the
+        // centre of a 90 pixel stone it lies between a quarter and three
+        // quarters across a chord of at least 156 pixels, so the error is at
+        // most (8.7 * 0.75 - 2) / 160.5 < 0.03.
         for (const fixtures::SlideFrameTruth& t : kept) {
             if (!t.markerShown)
                 continue;
-            QVERIFY2(std::fabs(double(t.relative) - t.trueRelative) <= 0.02,
+            QVERIFY2(std::fabs(double(t.relative) - t.trueRelative) < 0.03,
                      qPrintable(QStringLiteral("frame %1: %2 against %3")
                                     .arg(t.frame)
                                     .arg(double(t.relative))
