@@ -69,23 +69,23 @@ QPixmap sampledPixmap(const cv::Mat& frame, const Sampling& s)
 {
     QImage image(s.target, QImage::Format_RGB32);
     const int width = s.target.width();
-    // Columns sampled before the frame's last one: their blue, green and red
-    // bytes read as one little-endian word (with the next pixel's blue on
-    // top) are the opaque colour once the top byte is set.
-    int inner = width;
-    while (inner > 0 && s.columns[static_cast<std::size_t>(inner - 1)] == frame.cols - 1)
-        --inner;
+    const int lastColumn = frame.cols - 1;
     for (int oy = 0; oy < s.target.height(); ++oy) {
         const uchar* src = frame.ptr<uchar>(s.rows[static_cast<std::size_t>(oy)]);
         QRgb* dst = reinterpret_cast<QRgb*>(image.scanLine(oy));
-        for (int ox = 0; ox < inner; ++ox) {
-            uint32_t word;
-            std::memcpy(&word, src + 3 * s.columns[static_cast<std::size_t>(ox)], sizeof word);
-            dst[ox] = qFromLittleEndian(word) | 0xFF000000u;
-        }
-        for (int ox = inner; ox < width; ++ox) {
-            const uchar* p = src + 3 * s.columns[static_cast<std::size_t>(ox)];
-            dst[ox] = qRgb(p[2], p[1], p[0]);
+        for (int ox = 0; ox < width; ++ox) {
+            const int column = s.columns[static_cast<std::size_t>(ox)];
+            const uchar* p = src + 3 * column;
+            if (column < lastColumn) {
+                // Blue, green and red read as one little-endian word (with
+                // the next pixel's blue on top) are the opaque colour once
+                // the top byte is set.
+                uint32_t word;
+                std::memcpy(&word, p, sizeof word);
+                dst[ox] = qFromLittleEndian(word) | 0xFF000000u;
+            } else {
+                dst[ox] = qRgb(p[2], p[1], p[0]);
+            }
         }
     }
     if (image.format() != s.format)
