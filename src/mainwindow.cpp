@@ -58,8 +58,7 @@ void configurePlotView(QCustomPlot* plot)
 
 } // namespace
 
-MainWindow::MainWindow(QWidget* parent)
-    : QMainWindow(parent)
+MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent)
 {
     // The window may not shrink below half the desktop's width and 30 % of its
     // height (products truncated).
@@ -146,8 +145,9 @@ void MainWindow::createMenus()
     cameraGroup = new QActionGroup(this);
     if (i > 3) {
         i = 3;
-        showOwnBox(QMessageBox::Warning,
-                   tr("Il numero massimo di camere gestibili é 4.\nSolo le prime 4 sono gestibili."));
+        showOwnBox(
+            QMessageBox::Warning,
+            tr("Il numero massimo di camere gestibili é 4.\nSolo le prime 4 sono gestibili."));
     }
 
     int d = getDefaultCamera();
@@ -157,10 +157,9 @@ void MainWindow::createMenus()
     cameraMenu = menuBar()->addMenu(tr("&Seleziona camera"));
 
     QAction** const actions[4] = {&camera0Action, &camera1Action, &camera2Action, &camera3Action};
-    const char* const handlers[4] = {SLOT(on_toggle_camera0_clicked()),
-                                     SLOT(on_toggle_camera1_clicked()),
-                                     SLOT(on_toggle_camera2_clicked()),
-                                     SLOT(on_toggle_camera3_clicked())};
+    const char* const handlers[4] = {
+        SLOT(on_toggle_camera0_clicked()), SLOT(on_toggle_camera1_clicked()),
+        SLOT(on_toggle_camera2_clicked()), SLOT(on_toggle_camera3_clicked())};
     for (int k = i; k >= 0; --k) {
         QAction* action = new QAction(QStringLiteral("&") + cameras.at(k), this);
         action->setCheckable(true);
@@ -246,9 +245,8 @@ void MainWindow::on_button_save_clicked()
 {
     // The picture is taken at the click, before the dialog opens.
     const QImage immagine = widget_grafico->toPixmap(0, 0, 1.0).toImage();
-    QString fileName =
-        QFileDialog::getSaveFileName(this, tr("Salva immagine con nome"), QDir::currentPath(),
-                                     tr("Immagini (*.png)"));
+    QString fileName = QFileDialog::getSaveFileName(this, tr("Salva immagine con nome"),
+                                                    QDir::currentPath(), tr("Immagini (*.png)"));
     // A cancelled dialog answers with an empty name: write nothing, say nothing.
     if (fileName.isEmpty())
         return;
