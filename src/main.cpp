@@ -1,11 +1,18 @@
+#include "ColourMasks.h"
 #include "mainwindow.h"
 
 #include <QApplication>
 #include <QLocale>
 #include <QTranslator>
 
+#include <thread>
+
 int main(int argc, char* argv[])
 {
+    // The analysis's colour table takes a moment to build; build it beside the
+    // start-up so that the first slide does not lose its first frames to it.
+    std::thread warmUp(prepareColourTable);
+
     QApplication a(argc, argv);
     QString locale = QLocale::system().name();
     QTranslator translator;
@@ -14,5 +21,7 @@ int main(int argc, char* argv[])
     QCoreApplication::installTranslator(&translator);
     MainWindow w;
     w.show();
-    return a.exec();
+    const int result = a.exec();
+    warmUp.join();
+    return result;
 }
