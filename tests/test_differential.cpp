@@ -6,6 +6,7 @@
 // pixel by pixel.
 
 #include "ColourMasks.h"
+#include "Exactness.h"
 #include "Fixtures.h"
 #include "FrameAnalysis.h"
 #include "FrameDisplay.h"
@@ -25,51 +26,12 @@
 
 Q_DECLARE_METATYPE(cv::Mat)
 
+using exactness::bitsOf;
+using exactness::recordDifference;
+using exactness::sameKeyPoints;
+using exactness::sameMat;
+
 namespace {
-
-std::uint32_t bitsOf(float value)
-{
-    std::uint32_t bits = 0;
-    std::memcpy(&bits, &value, sizeof bits);
-    return bits;
-}
-
-bool sameMat(const cv::Mat& a, const cv::Mat& b)
-{
-    if (a.empty() || b.empty())
-        return a.empty() && b.empty();
-    return a.size == b.size && a.type() == b.type() && cv::norm(a, b, cv::NORM_INF) == 0;
-}
-
-QString recordDifference(const PuntoTracciato& a, const PuntoTracciato& b)
-{
-    const std::pair<const char*, bool> fields[] = {
-        {"x", a.x == b.x},
-        {"y", a.y == b.y},
-        {"noBestPoint", a.noBestPoint == b.noBestPoint},
-        {"limiteSx", a.limiteSx == b.limiteSx},
-        {"limiteDx", a.limiteDx == b.limiteDx},
-        {"dimensioneSasso", a.dimensioneSasso == b.dimensioneSasso},
-        {"erroreSx", a.erroreSx == b.erroreSx},
-        {"distanzaRelativa", bitsOf(a.distanzaRelativa) == bitsOf(b.distanzaRelativa)},
-        {"frameNum", a.frameNum == b.frameNum},
-    };
-    for (const auto& field : fields)
-        if (!field.second)
-            return QString("field %1 differs").arg(field.first);
-    return QString();
-}
-
-bool sameKeyPoints(const std::vector<cv::KeyPoint>& a, const std::vector<cv::KeyPoint>& b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (bitsOf(a[i].pt.x) != bitsOf(b[i].pt.x) || bitsOf(a[i].pt.y) != bitsOf(b[i].pt.y) ||
-            bitsOf(a[i].size) != bitsOf(b[i].size))
-            return false;
-    return true;
-}
 
 // The program's analysis (frameProcessing on the module's frames) and the
 // reference, each with its own run state, fed the same frames.
@@ -108,7 +70,7 @@ public:
         for (int i = 0; i < prodId_; ++i) {
             const QString diff = recordDifference(prodTrace_[i], refTrace_[i]);
             if (!diff.isEmpty())
-                return QString("record %1: %2").arg(i).arg(diff);
+                return QString("record %1: field %2 differs").arg(i).arg(diff);
         }
         if (!sameKeyPoints(prodBest_, refBest_))
             return "best spot differs";
