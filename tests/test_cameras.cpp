@@ -3,6 +3,7 @@
 // enumeration hook; the settings store lives in a temporary folder.
 
 #include "CameraList.h"
+#include "CameraTesting.h"
 #include "ModalBoxes.h"
 
 #include <QCameraInfo>
@@ -15,14 +16,14 @@
 
 #include <memory>
 
+using cameratesting::kDefaultGone;
+using cameratesting::kNoHardware;
+using cameratesting::storedValue;
 using modalboxes::BoxAnswerer;
 
 namespace {
 
 const QString kNoCamera = QStringLiteral("critical: Impossibile trovare camera collegata");
-const QString kDefaultGone = QStringLiteral("critical: La camera di default non é collegata");
-const QString kNoHardware = QStringLiteral(
-    "critical: Impossibile configurare nuova camera di default, hardware non esistente.");
 
 // The cameras that the enumeration presents, and how often it was asked.
 QList<CameraDevice> presented;
@@ -50,21 +51,6 @@ QStringList descriptions(int count)
 
 // How the settings store is laid out on disk for a case.
 enum class Store { Fresh, FileIsFolder, BelowRegularFile };
-
-// The raw value after "defaultCamera=" in the store's file, "<none>" when the
-// file or the key is missing, "<unreadable>" when the file cannot be read.
-QString storedValue(const QString& file)
-{
-    QFile f(file);
-    if (!f.exists())
-        return QStringLiteral("<none>");
-    if (!f.open(QIODevice::ReadOnly))
-        return QStringLiteral("<unreadable>");
-    static const QRegularExpression key(QStringLiteral("^defaultCamera=(.*)$"),
-                                        QRegularExpression::MultilineOption);
-    const QRegularExpressionMatch match = key.match(QString::fromUtf8(f.readAll()));
-    return match.hasMatch() ? match.captured(1) : QStringLiteral("<none>");
-}
 
 } // namespace
 

@@ -3,6 +3,7 @@
 // enumeration hook; the settings store lives in a temporary folder.
 
 #include "CameraList.h"
+#include "CameraTesting.h"
 #include "ModalBoxes.h"
 #include "SorvaneCore.h"
 #include "mainwindow.h"
@@ -25,6 +26,9 @@
 #include <memory>
 #include <unistd.h>
 
+using cameratesting::kDefaultGone;
+using cameratesting::kNoHardware;
+using cameratesting::storedValue;
 using modalboxes::Answer;
 using modalboxes::BoxAnswerer;
 
@@ -33,9 +37,6 @@ namespace {
 const QString kNoCameraMenu = QStringLiteral("critical: Impossibile trovare una camera collegata.");
 const QString kTooMany = QStringLiteral(
     "warning: Il numero massimo di camere gestibili é 4.\nSolo le prime 4 sono gestibili.");
-const QString kDefaultGone = QStringLiteral("critical: La camera di default non é collegata");
-const QString kNoHardware = QStringLiteral(
-    "critical: Impossibile configurare nuova camera di default, hardware non esistente.");
 const QString kRestart =
     QStringLiteral("question: Riavviare il programma per poter utilizzare la nuova camera");
 
@@ -98,21 +99,6 @@ QAction* cameraEntry(MainWindow& window, int camera)
             return action;
     }
     return nullptr;
-}
-
-// The raw value after "defaultCamera=" in the store's file, "<none>" when the
-// file or the key is missing, "<unreadable>" when the file cannot be read.
-QString storedValue(const QString& file)
-{
-    QFile f(file);
-    if (!f.exists())
-        return QStringLiteral("<none>");
-    if (!f.open(QIODevice::ReadOnly))
-        return QStringLiteral("<unreadable>");
-    static const QRegularExpression key(QStringLiteral("^defaultCamera=(.*)$"),
-                                        QRegularExpression::MultilineOption);
-    const QRegularExpressionMatch match = key.match(QString::fromUtf8(f.readAll()));
-    return match.hasMatch() ? match.captured(1) : QStringLiteral("<none>");
 }
 
 // Looks texts up as "context|text" for the application's own two contexts.
