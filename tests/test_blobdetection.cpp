@@ -1,4 +1,5 @@
 #include "BlobDetection.h"
+#include "FrameAnalysis.h"
 
 #include <QtTest>
 
@@ -14,35 +15,11 @@ namespace {
 
 using Params = cv::SimpleBlobDetector::Params;
 
-// The parameters the frame analysis gives the detector.
-Params analysisParams()
-{
-    Params p;
-    p.minThreshold = 50;
-    p.maxThreshold = 255;
-    p.thresholdStep = 5;
-    p.minDistBetweenBlobs = 100;
-    p.filterByArea = true;
-    p.minArea = 5;
-    p.maxArea = 200;
-    p.filterByConvexity = true;
-    p.minConvexity = 0.3f;
-    p.maxConvexity = 10;
-    p.filterByInertia = true;
-    p.minInertiaRatio = 0.01f;
-    p.maxInertiaRatio = 100;
-    p.filterByCircularity = true;
-    p.minCircularity = 0.7f;
-    p.maxCircularity = 50;
-    p.filterByColor = false;
-    return p;
-}
-
 // Bright blobs kept by their colour, on a few uneven threshold levels, each
 // seen on at least three of them.
 Params colourParams()
 {
-    Params p = analysisParams();
+    Params p = spotDetectorParams();
     p.filterByColor = true;
     p.blobColor = 255;
     p.minThreshold = 20;
@@ -156,7 +133,7 @@ void TestBlobDetection::craftedMasks_data()
     QTest::addColumn<cv::Mat>("image");
     QTest::addColumn<Params>("params");
 
-    const Params a = analysisParams();
+    const Params a = spotDetectorParams();
     const Params d; // the library's defaults: dark blobs on levels 50..210
     const Params c = colourParams();
 
@@ -272,9 +249,9 @@ void TestBlobDetection::randomMasks_data()
     QTest::addColumn<bool>("dark"); // the library defaults look for dark blobs
     QTest::addColumn<Params>("params");
     QTest::newRow("binary, analysis parameters")
-        << quint64(11) << true << false << analysisParams();
+        << quint64(11) << true << false << spotDetectorParams();
     QTest::newRow("graded, analysis parameters")
-        << quint64(12) << false << false << analysisParams();
+        << quint64(12) << false << false << spotDetectorParams();
     QTest::newRow("graded, library defaults") << quint64(13) << false << true << Params();
     QTest::newRow("graded, colour filter") << quint64(14) << false << false << colourParams();
 }

@@ -143,26 +143,8 @@ cv::Mat plainStoneMask(const cv::Mat& bgr)
 // The detector with the analysis's parameters, run by the library itself.
 std::vector<cv::KeyPoint> libraryDetect(const cv::Mat& mask)
 {
-    cv::SimpleBlobDetector::Params p;
-    p.minThreshold = 50;
-    p.maxThreshold = 255;
-    p.thresholdStep = 5;
-    p.minDistBetweenBlobs = 100;
-    p.filterByArea = true;
-    p.minArea = 5;
-    p.maxArea = 200;
-    p.filterByConvexity = true;
-    p.minConvexity = 0.3f;
-    p.maxConvexity = 10;
-    p.filterByInertia = true;
-    p.minInertiaRatio = 0.01f;
-    p.maxInertiaRatio = 100;
-    p.filterByCircularity = true;
-    p.minCircularity = 0.7f;
-    p.maxCircularity = 50;
-    p.filterByColor = false;
     std::vector<cv::KeyPoint> keypoints;
-    cv::SimpleBlobDetector::create(p)->detect(mask, keypoints);
+    cv::SimpleBlobDetector::create(spotDetectorParams())->detect(mask, keypoints);
     return keypoints;
 }
 
