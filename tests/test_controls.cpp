@@ -4,6 +4,7 @@
 #include "CameraList.h"
 #include "DisplayPlot.h"
 #include "SorvaneCore.h"
+#include "WindowTesting.h"
 #include "mainwindow.h"
 
 #include <QApplication>
@@ -24,16 +25,10 @@
 
 #include <functional>
 
-namespace {
+using windowtesting::buttonWithCaption;
+using windowtesting::prepareForWindow;
 
-QPushButton* buttonWithCaption(QWidget& window, const QString& caption)
-{
-    const auto buttons = window.findChildren<QPushButton*>();
-    for (QPushButton* button : buttons)
-        if (button->text() == caption)
-            return button;
-    return nullptr;
-}
+namespace {
 
 // Adds a slide as a finished run does: drawn with the current slide number,
 // which then advances.
@@ -150,12 +145,7 @@ class TestControls : public QObject
 private slots:
     void initTestCase()
     {
-        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settingsDir.path());
-        // One camera, so that building the menus shows no box.
-        setCameraEnumerator([] {
-            return QList<CameraDevice>{
-                {QStringLiteral("Test camera"), QStringLiteral("/dev/video0")}};
-        });
+        prepareForWindow(settingsDir.path());
         startDir = QDir::currentPath();
     }
 

@@ -2,8 +2,8 @@
 // icon, and the capture loop it starts 200 ms after construction and ends when
 // it closes.
 
-#include "CameraList.h"
 #include "SorvaneCore.h"
+#include "WindowTesting.h"
 #include "mainwindow.h"
 
 #include <QGridLayout>
@@ -11,7 +11,6 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
-#include <QSettings>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -20,18 +19,8 @@
 #include <iostream>
 #include <sstream>
 
-namespace {
-
-QPushButton* buttonWithCaption(QWidget& window, const QString& caption)
-{
-    const auto buttons = window.findChildren<QPushButton*>();
-    for (QPushButton* button : buttons)
-        if (button->text() == caption)
-            return button;
-    return nullptr;
-}
-
-} // namespace
+using windowtesting::buttonWithCaption;
+using windowtesting::prepareForWindow;
 
 class TestMainWindow : public QObject
 {
@@ -44,12 +33,7 @@ class TestMainWindow : public QObject
 private slots:
     void initTestCase()
     {
-        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settingsDir.path());
-        // One camera, so that building the menus shows no box.
-        setCameraEnumerator([] {
-            return QList<CameraDevice>{
-                {QStringLiteral("Test camera"), QStringLiteral("/dev/video0")}};
-        });
+        prepareForWindow(settingsDir.path());
         startDir = QDir::currentPath();
         QDir::setCurrent(workDir.path());
     }
