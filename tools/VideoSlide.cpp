@@ -66,6 +66,7 @@ VideoSlide analyseVideoFile(const QString& path, const SlideProgress& progress)
     cv::Mat frame;
     cv::Mat output;
     cv::Size frameSize;
+    QString failure;
     try {
         while (res == 0) {
             capture.read(frame);
@@ -80,17 +81,18 @@ VideoSlide analyseVideoFile(const QString& path, const SlideProgress& progress)
                 progress(frameNum + 1, slide.declaredFrames);
         }
     } catch (const cv::Exception& e) {
-        // One undecodable or unexpected frame must not cost the other videos.
-        slide.frames = frameNum;
-        slide.error = QStringLiteral("analysis failed at frame %1: %2")
-                          .arg(frameNum)
-                          .arg(QString::fromStdString(e.msg));
-        return slide;
+        // A failure of the decoder ends this video like its end would: what
+        // was measured up to it is kept, and the failure is reported. Only
+        // the read throws, before the failed frame was counted.
+        ++frameNum;
+        failure = QStringLiteral("analysis failed at frame %1: %2")
+                      .arg(frameNum)
+                      .arg(QString::fromStdString(e.msg));
     }
-    // The empty frame that ended the run was counted too.
+    // The empty frame (or the failure) that ended the run was counted too.
     slide.frames = frameNum;
     if (slide.frames == 0) {
-        slide.error = QStringLiteral("no frames could be decoded");
+        slide.error = failure.isEmpty() ? QStringLiteral("no frames could be decoded") : failure;
         return slide;
     }
 
@@ -98,7 +100,9 @@ VideoSlide analyseVideoFile(const QString& path, const SlideProgress& progress)
     traccia.resize(static_cast<std::size_t>(idTraccia));
     slide.kept = std::move(traccia);
     slide.analysed = true;
-    if (slide.declaredFrames > 0 && slide.frames + kFrameCountSlack < slide.declaredFrames)
+    if (!failure.isEmpty())
+        slide.error = failure;
+    else if (slide.declaredFrames > 0 && slide.frames + kFrameCountSlack < slide.declaredFrames)
         slide.error = QStringLiteral("truncated: only %1 of %2 frames could be decoded")
                           .arg(slide.frames)
                           .arg(slide.declaredFrames);
