@@ -161,7 +161,11 @@ void MainWindow::createMenus()
         SLOT(on_toggle_camera0_clicked()), SLOT(on_toggle_camera1_clicked()),
         SLOT(on_toggle_camera2_clicked()), SLOT(on_toggle_camera3_clicked())};
     for (int k = i; k >= 0; --k) {
-        QAction* action = new QAction(QStringLiteral("&") + cameras.at(k), this);
+        // The description's first character is the entry's mnemonic; an "&"
+        // inside the description is doubled so that it shows as itself.
+        QString description = cameras.at(k);
+        description.replace(QLatin1Char('&'), QStringLiteral("&&"));
+        QAction* action = new QAction(QStringLiteral("&") + description, this);
         action->setCheckable(true);
         connect(action, SIGNAL(triggered()), this, handlers[k]);
         cameraGroup->addAction(action);

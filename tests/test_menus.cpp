@@ -162,6 +162,7 @@ private slots:
     void cleanup();
     void cameraMenu_data();
     void cameraMenu();
+    void cameraNamesShowAsTheyAre();
     void fileMenu();
     void chooseCamera_data();
     void chooseCamera();
@@ -313,6 +314,18 @@ void TestMenus::cameraMenu()
     // Building the menus never writes the store.
     QCOMPARE(storedValue(storeFile),
              stored.isValid() ? stored.toString() : QStringLiteral("<none>"));
+}
+
+void TestMenus::cameraNamesShowAsTheyAre()
+{
+    presented = {{QStringLiteral("Mic & Cam"), QStringLiteral("/dev/video0")}};
+    BoxAnswerer answerer;
+    auto window = buildWindow();
+    const QList<QAction*> actions = cameraEntries(*window);
+    QCOMPARE(actions.size(), 1);
+    // Shown as "Mic & Cam", with M as the mnemonic.
+    QCOMPARE(actions.first()->text(), QStringLiteral("&Mic && Cam"));
+    QCOMPARE(QKeySequence::mnemonic(actions.first()->text()), QKeySequence(Qt::ALT | Qt::Key_M));
 }
 
 void TestMenus::fileMenu()
