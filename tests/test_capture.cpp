@@ -4,6 +4,7 @@
 #include "EventWait.h"
 #include "Fixtures.h"
 #include "SorvaneCore.h"
+#include "StdoutCapture.h"
 
 #include <QLabel>
 #include <QPixmap>
@@ -17,19 +18,6 @@
 #include <sstream>
 
 namespace {
-
-// Collects what the code under test writes to standard output.
-class StdoutCapture
-{
-public:
-    StdoutCapture() : previous(std::cout.rdbuf(buffer.rdbuf())) {}
-    ~StdoutCapture() { std::cout.rdbuf(previous); }
-    std::string text() const { return buffer.str(); }
-
-private:
-    std::ostringstream buffer;
-    std::streambuf* previous;
-};
 
 // The grey level at the centre of the label's picture, or -1 for no picture.
 int shownLevel(const QLabel& label)

@@ -3,6 +3,7 @@
 // it closes.
 
 #include "SorvaneCore.h"
+#include "StdoutCapture.h"
 #include "WindowTesting.h"
 #include "mainwindow.h"
 
@@ -15,9 +16,6 @@
 #include <QtTest>
 
 #include <qcustomplot.h>
-
-#include <iostream>
-#include <sstream>
 
 using windowtesting::buttonWithCaption;
 using windowtesting::prepareForWindow;
@@ -129,26 +127,24 @@ private slots:
 
     void startsTheCaptureLoopAndEndsItOnClose()
     {
-        std::ostringstream out;
-        std::streambuf* previous = std::cout.rdbuf(out.rdbuf());
+        StdoutCapture out;
         bool loopRan = false;
         {
             MainWindow w;
             w.show();
             // Before the timer fires nothing has been opened.
             QCoreApplication::processEvents();
-            QVERIFY(out.str().empty());
+            QVERIFY(out.text().empty());
             // Clicked while the loop runs: the close is handled inside one
             // of the loop's waits, and the loop then returns.
             QTimer::singleShot(900, &w, [&] {
-                loopRan = out.str() == "Could not open reference 0\n";
+                loopRan = out.text() == "Could not open reference 0\n";
                 w.close();
             });
             QTest::qWait(1500);
             QVERIFY(!w.isVisible());
         }
-        std::cout.rdbuf(previous);
-        QVERIFY2(loopRan, out.str().c_str());
+        QVERIFY2(loopRan, out.text().c_str());
         QVERIFY(!readCamera());
     }
 };

@@ -5,10 +5,13 @@
 // or hang, and the part of a slide that could be read is plotted.
 
 #include "CameraList.h"
+#include "CameraTesting.h"
 #include "HostileFiles.h"
 #include "ModalBoxes.h"
 #include "ReferenceAnalysis.h"
 #include "SorvaneCore.h"
+#include "StdoutCapture.h"
+#include "WindowTesting.h"
 #include "mainwindow.h"
 
 #include <QAction>
@@ -25,25 +28,12 @@
 #include <iostream>
 #include <sstream>
 
+using cameratesting::kDefaultGone;
 using modalboxes::BoxAnswerer;
+using windowtesting::buttonWithCaption;
 using Points = QList<QPair<double, double>>;
 
 namespace {
-
-const char* const kDefaultGone = "critical: La camera di default non é collegata";
-
-// Collects what the code under test writes to standard output.
-class StdoutCapture
-{
-public:
-    StdoutCapture() : previous(std::cout.rdbuf(buffer.rdbuf())) {}
-    ~StdoutCapture() { std::cout.rdbuf(previous); }
-    std::string text() const { return buffer.str(); }
-
-private:
-    std::ostringstream buffer;
-    std::streambuf* previous;
-};
 
 // A curve's points as (row, relative position), ordered.
 Points curvePoints(QCustomPlot& plot, int index)
@@ -63,14 +53,6 @@ Points recordPoints(const std::vector<PuntoTracciato>& records)
         points << qMakePair(static_cast<double>(p.y), static_cast<double>(p.distanzaRelativa));
     std::sort(points.begin(), points.end());
     return points;
-}
-
-QPushButton* buttonWithCaption(QWidget& window, const QString& caption)
-{
-    for (QPushButton* button : window.findChildren<QPushButton*>())
-        if (button->text() == caption)
-            return button;
-    return nullptr;
 }
 
 QAction* actionWithText(QWidget& window, const QString& text)
