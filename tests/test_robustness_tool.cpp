@@ -6,6 +6,7 @@
 #include "FrameDrawing.h"
 #include "HostileFiles.h"
 #include "ReferenceAnalysis.h"
+#include "ToolCsv.h"
 
 #include <QApplication>
 #include <QImage>
@@ -23,6 +24,9 @@
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+using toolcsv::CsvRow;
+using toolcsv::parseCsv;
 
 namespace {
 
@@ -86,50 +90,17 @@ ToolRun runTool(const QStringList& arguments)
     return run;
 }
 
-// One CSV row of the tool, split into its fields (no field here is quoted).
-struct Row
-{
-    int slide = 0;
-    int frame = 0;
-    int x = 0;
-    int y = 0;
-    int limiteSx = 0;
-    int limiteDx = 0;
-    float distanzaRelativa = 0.0f;
-};
-
-// The rows of the CSV file, or an empty list when its header is wrong.
-QList<Row> readCsv(const QString& path)
+// The rows of the CSV file, or none when it cannot be read as the tool's CSV.
+QVector<CsvRow> readCsv(const QString& path)
 {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    QVector<CsvRow> rows;
+    if (!file.open(QIODevice::ReadOnly) || !parseCsv(file.readAll(), rows))
         return {};
-    QList<QByteArray> lines = file.readAll().split('\n');
-    if (lines.isEmpty() || lines.takeFirst() != "slide,file,frame,x,y,limiteSx,limiteDx,"
-                                                "distanzaRelativa")
-        return {};
-    QList<Row> rows;
-    for (const QByteArray& line : lines) {
-        if (line.isEmpty())
-            continue;
-        // The file name may hold commas (it is then quoted): read the fields
-        // after it from the end.
-        const QList<QByteArray> f = line.split(',');
-        const int n = f.size();
-        Row row;
-        row.slide = f[0].toInt();
-        row.frame = f[n - 6].toInt();
-        row.x = f[n - 5].toInt();
-        row.y = f[n - 4].toInt();
-        row.limiteSx = f[n - 3].toInt();
-        row.limiteDx = f[n - 2].toInt();
-        row.distanzaRelativa = f[n - 1].toFloat();
-        rows << row;
-    }
     return rows;
 }
 
-bool sameRecord(const Row& row, const PuntoTracciato& p)
+bool sameRecord(const CsvRow& row, const PuntoTracciato& p)
 {
     return row.frame == p.frameNum && row.x == p.x && row.y == p.y && row.limiteSx == p.limiteSx &&
            row.limiteDx == p.limiteDx && row.distanzaRelativa == p.distanzaRelativa;
@@ -190,7 +161,7 @@ private slots:
         QCOMPARE(run.exitCode, 1);
         QCOMPARE(QImage(path(QStringLiteral("all.png"))).size(), QSize(1200, 800));
 
-        const QList<Row> rows = readCsv(path(QStringLiteral("all.csv")));
+        const QVector<CsvRow> rows = readCsv(path(QStringLiteral("all.csv")));
         for (std::size_t i = 0; i < cases.size(); ++i) {
             const hostile::SourceCase& c = cases[i];
             const char* name = c.name.c_str();
@@ -200,8 +171,8 @@ private slots:
             // Every record that the readable frames give, from the first one.
             const std::vector<PuntoTracciato> expected = referenceRun(c.source, 0);
             QVERIFY2(static_cast<int>(expected.size()) >= c.minKept, name);
-            QList<Row> slide;
-            for (const Row& row : rows)
+            QVector<CsvRow> slide;
+            for (const CsvRow& row : rows)
                 if (row.slide == static_cast<int>(i))
                     slide << row;
             QVERIFY2(slide.size() == static_cast<int>(expected.size()),
@@ -233,7 +204,7 @@ private slots:
         QVERIFY2(second.finished && second.exitCode == 0, second.err.constData());
 
         QCOMPARE(readCsv(shortCsv).size(), 1000);
-        const QList<Row> rows = readCsv(longCsv);
+        const QVector<CsvRow> rows = readCsv(longCsv);
         QCOMPARE(rows.size(), 10000);
         const drawing::Limits limits = drawing::expectedLimits(kStoneLeft, kStoneRight);
         for (int i = 0; i < rows.size(); ++i) {
