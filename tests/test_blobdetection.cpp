@@ -221,6 +221,23 @@ void TestBlobDetection::craftedMasks_data()
         cv::circle(m, {260, 200}, 9, 200, -1);
         cv::circle(m, {260, 200}, 4, 10, -1);
     }) << c;
+    // Hundreds of blobs: a centre must still join the first group near it,
+    // including groups whose middle centre moves as they grow.
+    const auto dotField = [](int spacing, bool graded, quint64 seed) {
+        return drawn(640, 480, [=](cv::Mat& m) {
+            cv::RNG rng(seed);
+            for (int y = 4; y < m.rows; y += spacing)
+                for (int x = 4; x < m.cols; x += spacing)
+                    cv::circle(m, {x + rng.uniform(-3, 4), y + rng.uniform(-3, 4)},
+                               rng.uniform(1, 4), graded ? rng.uniform(40, 256) : 255, -1);
+        });
+    };
+    QTest::newRow("field of dots, merged in clusters") << dotField(14, false, 21) << a;
+    QTest::newRow("field of graded dots, colour filter") << dotField(11, true, 22) << c;
+    Params touching = a;
+    touching.minDistBetweenBlobs = 0;
+    QTest::newRow("field of graded dots, groups by radius only")
+        << dotField(9, true, 23) << touching;
     Params single = a;
     single.minThreshold = 100;
     single.maxThreshold = 104;
