@@ -2,11 +2,8 @@
 // analysis of OpenCV's SimpleBlobDetector (modules/features2d/src/
 // blobdetector.cpp, OpenCV 4.6) step for step, so that the results agree to
 // the bit. That code is Copyright (C) 2000-2008, Intel Corporation, and
-// Copyright (C) 2009, Willow Garage Inc., all rights reserved, and is used
-// under the OpenCV license's terms: redistribution in source or binary form is
-// permitted provided that the copyright notice, the conditions and the
-// disclaimer are retained; it is provided by the copyright holders and
-// contributors "as is" and any express or implied warranties are disclaimed.
+// Copyright (C) 2009, Willow Garage Inc., all rights reserved; its license,
+// with its conditions and disclaimer, is in doc/opencv-license.txt.
 
 #include "BlobDetection.h"
 
