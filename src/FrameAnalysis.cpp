@@ -54,16 +54,6 @@ bool keyPointLessThan(const cv::KeyPoint& k1, const cv::KeyPoint& k2)
     return k1.pt.y > k2.pt.y;
 }
 
-cv::Mat erodeFrame(const cv::Mat& bgr)
-{
-    const cv::Mat element =
-        cv::getStructuringElement(cv::MORPH_RECT, cv::Size(4, 4), cv::Point(1, 1));
-    cv::Mat eroded;
-    cv::erode(bgr, eroded, element, cv::Point(-1, -1), 1, cv::BORDER_CONSTANT,
-              cv::morphologyDefaultBorderValue());
-    return eroded;
-}
-
 cv::Mat spotMask(const cv::Mat& bgr)
 {
     // Row-parallel, with a colour table instead of full-frame conversions;

@@ -43,9 +43,6 @@ int analyseFrame(cv::Mat& frame, cv::Size frameSize, cv::Mat& output, int frameN
                  std::vector<cv::KeyPoint>& bestKeyPoint, std::vector<PuntoTracciato>& traccia,
                  int& idTraccia);
 
-// The eroded frame (see above) of an 8-bit blue-green-red frame.
-cv::Mat erodeFrame(const cv::Mat& bgr);
-
 // The spot mask of an 8-bit blue-green-red frame: CV_8UC1, 255 where the
 // eroded frame's hue (0..180) is 170..180, its lightness 80..180 and its
 // saturation 50..255, 0 elsewhere; then dilated with a 5 x 5 rectangle
