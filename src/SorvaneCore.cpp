@@ -4,10 +4,8 @@
 #include "EventWait.h"
 #include "FrameAnalysis.h"
 #include "FrameDisplay.h"
-#include "MatToQImage.h"
 
 #include <QLabel>
-#include <QPixmap>
 
 #include <opencv2/videoio.hpp>
 
