@@ -27,14 +27,19 @@ void DisplayPlot(QCustomPlot* customPlot, QVector<double>& y, QVector<double>& d
     graph->setKeyAxis(customPlot->yAxis);
     graph->setValueAxis(customPlot->xAxis);
 
-    customPlot->xAxis->setTickLabels(true);
-    customPlot->yAxis->setTickLabels(false);
-    customPlot->xAxis->setTicks(true);
-    customPlot->xAxis->setVisible(true);
-    customPlot->rescaleAxes(false);
-    customPlot->yAxis->setRangeReversed(true);
-    customPlot->xAxis->setRange(-1.0, 1.0);
-    customPlot->setInteraction(QCP::iRangeDrag, true);
-    customPlot->setInteraction(QCP::iRangeZoom, true);
+    configurePlotView(customPlot);
     customPlot->replot(QCustomPlot::rpRefreshHint);
+}
+
+void configurePlotView(QCustomPlot* plot)
+{
+    plot->setInteraction(QCP::iRangeDrag, true);
+    plot->setInteraction(QCP::iRangeZoom, true);
+    plot->xAxis->setTickLabels(true);
+    plot->yAxis->setTickLabels(false);
+    plot->xAxis->setTicks(true);
+    plot->xAxis->setVisible(true);
+    plot->rescaleAxes(false);
+    plot->yAxis->setRangeReversed(true);
+    plot->xAxis->setRange(-1.0, 1.0);
 }

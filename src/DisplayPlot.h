@@ -9,3 +9,8 @@ class QCustomPlot;
 // the axes back into their reading state. The plot must hold slideNr curves.
 void DisplayPlot(QCustomPlot* customPlot, QVector<double>& y, QVector<double>& distanzaRelativa,
                  int slideNr);
+
+// The plot's reading view: drag and zoom on, only the bottom axis labelled,
+// both axes fitted to all slides, rows growing downwards, and the relative
+// position always shown from -1 to 1. No redraw.
+void configurePlotView(QCustomPlot* plot);

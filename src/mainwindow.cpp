@@ -1,6 +1,7 @@
 #include "mainwindow.h"
 
 #include "CameraList.h"
+#include "DisplayPlot.h"
 #include "SorvaneCore.h"
 
 #include <QAction>
@@ -38,22 +39,6 @@ QPushButton* makeButton(const QString& caption, QWidget* parent)
     // No button grows wider than its caption needs.
     button->setMaximumWidth(button->sizeHint().width());
     return button;
-}
-
-// The plot's reading view: drag and zoom on, only the bottom axis labelled,
-// both axes fitted to all slides, rows growing downwards, and the relative
-// position always shown from -1 to 1.
-void configurePlotView(QCustomPlot* plot)
-{
-    plot->setInteraction(QCP::iRangeDrag, true);
-    plot->setInteraction(QCP::iRangeZoom, true);
-    plot->xAxis->setTickLabels(true);
-    plot->yAxis->setTickLabels(false);
-    plot->xAxis->setTicks(true);
-    plot->xAxis->setVisible(true);
-    plot->rescaleAxes(false);
-    plot->yAxis->setRangeReversed(true);
-    plot->xAxis->setRange(-1.0, 1.0);
 }
 
 } // namespace
