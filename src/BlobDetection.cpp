@@ -184,36 +184,118 @@ std::vector<Center> findCenters(const cv::Mat& binary, cv::Point offset, const P
     return centers;
 }
 
-// Adds the centres of one level to the groups of the levels before it.
-void groupCenters(const std::vector<Center>& curCenters, const Params& params,
-                  std::vector<std::vector<Center>>& centers)
+// The centres of one blob across threshold levels. The detector keeps them
+// sorted by radius (a centre goes after those of equal radius), compares each
+// new centre with the middle one, and finally averages them in that order.
+// Inserting into the sorted list moves every larger centre, which a frame full
+// of small blobs pays millions of times; here the centres are kept in arrival
+// order, the middle one is tracked with two heaps, and the sorted list is made
+// once at the end by a stable sort on the radius, which gives exactly the
+// detector's list. (Radii are always finite: they are distances between
+// finite points.)
+class CenterGroup
 {
-    std::vector<std::vector<Center>> newCenters;
-    for (std::size_t i = 0; i < curCenters.size(); i++) {
+public:
+    explicit CenterGroup(const Center& first) { add(first); }
+
+    void add(const Center& c)
+    {
+        members_.push_back(c);
+        const std::size_t added = members_.size() - 1;
+        if (!upper_.empty() && before(added, upper_.front()))
+            pushLower(added);
+        else
+            pushUpper(added);
+        // The lower heap holds the size() / 2 first centres in sorted order,
+        // so the top of the upper heap is the one at index size() / 2.
+        const std::size_t lowerSize = members_.size() / 2;
+        while (lower_.size() > lowerSize)
+            pushUpper(popLower());
+        while (lower_.size() < lowerSize)
+            pushLower(popUpper());
+    }
+
+    const Center& middle() const { return members_[upper_.front()]; }
+    std::size_t size() const { return members_.size(); }
+
+    std::vector<Center> sortedByRadius() const
+    {
+        std::vector<Center> sorted = members_;
+        std::stable_sort(sorted.begin(), sorted.end(),
+                         [](const Center& a, const Center& b) { return a.radius < b.radius; });
+        return sorted;
+    }
+
+private:
+    // The detector's order: by radius, then by arrival.
+    bool before(std::size_t a, std::size_t b) const
+    {
+        const double ra = members_[a].radius;
+        const double rb = members_[b].radius;
+        return ra < rb || (ra == rb && a < b);
+    }
+
+    // The lower heap's top is its last centre, the upper heap's its first.
+    auto lowerOrder() const
+    {
+        return [this](std::size_t a, std::size_t b) { return before(a, b); };
+    }
+    auto upperOrder() const
+    {
+        return [this](std::size_t a, std::size_t b) { return before(b, a); };
+    }
+
+    void pushLower(std::size_t i)
+    {
+        lower_.push_back(i);
+        std::push_heap(lower_.begin(), lower_.end(), lowerOrder());
+    }
+    void pushUpper(std::size_t i)
+    {
+        upper_.push_back(i);
+        std::push_heap(upper_.begin(), upper_.end(), upperOrder());
+    }
+    std::size_t popLower()
+    {
+        std::pop_heap(lower_.begin(), lower_.end(), lowerOrder());
+        const std::size_t top = lower_.back();
+        lower_.pop_back();
+        return top;
+    }
+    std::size_t popUpper()
+    {
+        std::pop_heap(upper_.begin(), upper_.end(), upperOrder());
+        const std::size_t top = upper_.back();
+        upper_.pop_back();
+        return top;
+    }
+    std::vector<Center> members_;    // in arrival order
+    std::vector<std::size_t> lower_; // the first size() / 2 in sorted order
+    std::vector<std::size_t> upper_; // the rest
+};
+
+// Adds the centres of one level to the groups of the levels before it: each
+// joins the first group whose middle centre is close enough; those that join
+// none start new groups once the whole level has been seen.
+void groupCenters(const std::vector<Center>& curCenters, const Params& params,
+                  std::vector<CenterGroup>& groups)
+{
+    std::vector<CenterGroup> newGroups;
+    for (const Center& c : curCenters) {
         bool isNew = true;
-        for (std::size_t j = 0; j < centers.size(); j++) {
-            double dist =
-                cv::norm(centers[j][centers[j].size() / 2].location - curCenters[i].location);
-            isNew = dist >= params.minDistBetweenBlobs &&
-                    dist >= centers[j][centers[j].size() / 2].radius &&
-                    dist >= curCenters[i].radius;
+        for (CenterGroup& group : groups) {
+            const Center& m = group.middle();
+            const double dist = cv::norm(m.location - c.location);
+            isNew = dist >= params.minDistBetweenBlobs && dist >= m.radius && dist >= c.radius;
             if (!isNew) {
-                centers[j].push_back(curCenters[i]);
-
-                std::size_t k = centers[j].size() - 1;
-                while (k > 0 && curCenters[i].radius < centers[j][k - 1].radius) {
-                    centers[j][k] = centers[j][k - 1];
-                    k--;
-                }
-                centers[j][k] = curCenters[i];
-
+                group.add(c);
                 break;
             }
         }
         if (isNew)
-            newCenters.push_back(std::vector<Center>(1, curCenters[i]));
+            newGroups.emplace_back(c);
     }
-    std::copy(newCenters.begin(), newCenters.end(), std::back_inserter(centers));
+    std::move(newGroups.begin(), newGroups.end(), std::back_inserter(groups));
 }
 
 std::vector<cv::KeyPoint> libraryDetect(const cv::Mat& image, const Params& params)
@@ -243,7 +325,7 @@ std::vector<cv::KeyPoint> detectBlobs(const cv::Mat& image, const Params& params
 
     const Foreground fg = scanForeground(image, levels.front());
 
-    std::vector<std::vector<Center>> centers;
+    std::vector<CenterGroup> groups;
     std::vector<Center> curCenters;
     int analysedKept = -1;
     for (const int level : levels) {
@@ -261,21 +343,22 @@ std::vector<cv::KeyPoint> detectBlobs(const cv::Mat& image, const Params& params
                 curCenters = findCenters(binary, fg.box.tl(), params);
             }
         }
-        groupCenters(curCenters, params, centers);
+        groupCenters(curCenters, params, groups);
     }
 
     std::vector<cv::KeyPoint> keypoints;
-    for (std::size_t i = 0; i < centers.size(); i++) {
-        if (centers[i].size() < params.minRepeatability)
+    for (const CenterGroup& group : groups) {
+        if (group.size() < params.minRepeatability)
             continue;
+        const std::vector<Center> centers = group.sortedByRadius();
         cv::Point2d sumPoint(0, 0);
         double normalizer = 0;
-        for (std::size_t j = 0; j < centers[i].size(); j++) {
-            sumPoint += centers[i][j].confidence * centers[i][j].location;
-            normalizer += centers[i][j].confidence;
+        for (std::size_t j = 0; j < centers.size(); j++) {
+            sumPoint += centers[j].confidence * centers[j].location;
+            normalizer += centers[j].confidence;
         }
         sumPoint *= (1. / normalizer);
-        cv::KeyPoint kpt(sumPoint, (float)(centers[i][centers[i].size() / 2].radius) * 2.0f);
+        cv::KeyPoint kpt(sumPoint, (float)(centers[centers.size() / 2].radius) * 2.0f);
         keypoints.push_back(kpt);
     }
     return keypoints;

@@ -234,6 +234,13 @@ void TestBlobDetection::craftedMasks_data()
     };
     QTest::newRow("field of dots, merged in clusters") << dotField(14, false, 21) << a;
     QTest::newRow("field of graded dots, colour filter") << dotField(11, true, 22) << c;
+    // Every hole of a lit mask is a blob: groups of thousands of centres.
+    QTest::newRow("lit mask riddled with small holes") << drawn(200, 190, [](cv::Mat& m) {
+        m = 255;
+        for (int y = 3; y < m.rows - 3; y += 6)
+            for (int x = 3 + (y / 6) % 3; x < m.cols - 4; x += 7)
+                m(cv::Rect(x, y, 3, 2)) = 0;
+    }) << a;
     Params touching = a;
     touching.minDistBetweenBlobs = 0;
     QTest::newRow("field of graded dots, groups by radius only")
