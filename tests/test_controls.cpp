@@ -3,6 +3,7 @@
 
 #include "CameraList.h"
 #include "DisplayPlot.h"
+#include "ModalBoxes.h"
 #include "SorvaneCore.h"
 #include "WindowTesting.h"
 #include "mainwindow.h"
@@ -28,6 +29,8 @@
 using windowtesting::buttonWithCaption;
 using windowtesting::prepareForWindow;
 
+using modalboxes::SeenBox;
+
 namespace {
 
 // Adds a slide as a finished run does: drawn with the current slide number,
@@ -45,15 +48,6 @@ struct SeenDialog
     QString directory;
     QStringList filters;
     QFileDialog::AcceptMode mode = QFileDialog::AcceptOpen;
-    QWidget* parent = nullptr;
-};
-
-struct SeenBox
-{
-    QMessageBox::Icon icon = QMessageBox::NoIcon;
-    QString title;
-    QString text;
-    QMessageBox::StandardButtons buttons;
     QWidget* parent = nullptr;
 };
 
@@ -105,8 +99,7 @@ private:
                     static_cast<QDialog*>(dialog)->accept();
                 }
             } else if (auto* box = qobject_cast<QMessageBox*>(window)) {
-                boxes.append({box->icon(), box->windowTitle(), box->text(), box->standardButtons(),
-                              box->parentWidget()});
+                boxes.append(modalboxes::seenBox(box));
                 box->button(QMessageBox::Ok) ? box->button(QMessageBox::Ok)->click()
                                              : box->reject();
             }

@@ -28,6 +28,13 @@ struct SeenBox
     QWidget* parent = nullptr;
 };
 
+// What a message box shows, as a test sees it.
+inline SeenBox seenBox(const QMessageBox* box)
+{
+    return {box->icon(), box->windowTitle(), box->text(), box->standardButtons(),
+            box->parentWidget()};
+}
+
 inline QString iconName(QMessageBox::Icon icon)
 {
     switch (icon) {
@@ -90,13 +97,7 @@ private:
 
     void answerBox(QMessageBox* box)
     {
-        SeenBox seen;
-        seen.icon = box->icon();
-        seen.title = box->windowTitle();
-        seen.text = box->text();
-        seen.buttons = box->standardButtons();
-        seen.parent = box->parentWidget();
-        boxes_ << seen;
+        boxes_ << seenBox(box);
 
         const Answer answer = answers_.isEmpty() ? Answer::Ok : answers_.takeFirst();
         QAbstractButton* button = nullptr;
