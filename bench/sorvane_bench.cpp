@@ -9,6 +9,7 @@
 // (Google Benchmark options apply, e.g. --benchmark_filter=1920x1080 or
 // --benchmark_repetitions=3.)
 
+#include "AnalysisParameters.h"
 #include "ColourMasks.h"
 #include "ReferenceAnalysis.h"
 #include "SlideVideo.h"
@@ -103,7 +104,7 @@ private:
     cv::Mat work_;
 };
 
-// The run state of one benchmark; the trace starts again before it fills.
+// The reference's run state; the trace starts again before it fills.
 struct Trace
 {
     std::vector<cv::KeyPoint> best;
@@ -131,21 +132,21 @@ void referenceFrame(benchmark::State& state, const FrameSet* set)
     }
 }
 
+// The frame analysis that frameProcessing runs, as a slide feeds it; the
+// slide starts again before its trace first grows.
 void programFrame(benchmark::State& state, const FrameSet* set)
 {
     FrameFeed feed(*set);
-    Trace trace;
-    resetCoreForTesting();
-    setFrameSizeForTesting(set->size);
-    int frameNum = 0;
+    SlideTracker slide(set->size);
+    cv::Mat output;
     for (auto _ : state) {
         state.PauseTiming();
-        setOriginForTesting(feed.next());
-        trace.makeRoom();
+        cv::Mat& frame = feed.next();
+        if (slide.trace().size() + 1 >= static_cast<std::size_t>(analysis::kTraceStartRecords))
+            slide = SlideTracker(set->size);
         state.ResumeTiming();
-        frameProcessing(frameNum, trace.best, trace.traccia, trace.idTraccia);
+        slide.feed(frame, output);
     }
-    resetCoreForTesting();
 }
 
 void decodeFrame(benchmark::State& state, const FrameSet* set)

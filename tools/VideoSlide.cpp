@@ -1,7 +1,6 @@
 #include "VideoSlide.h"
 
-#include "FrameAnalysis.h"
-#include "SorvaneCore.h"
+#include "SlideTracker.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -10,10 +9,6 @@
 #include <opencv2/videoio.hpp>
 
 namespace {
-
-// The run's trace starts with room for this many records and doubles when
-// full, as in the window.
-constexpr std::size_t kTraceStartRecords = 2000;
 
 // Container frame counts computed from duration and rate may be off by one;
 // a shorter decode than that is a truncated file.
@@ -55,50 +50,34 @@ VideoSlide analyseVideoFile(const QString& path, const SlideProgress& progress)
     const double declared = capture.get(cv::CAP_PROP_FRAME_COUNT);
     slide.declaredFrames = declared > 0 && declared < 1e9 ? static_cast<int>(declared) : 0;
 
-    // The window's run: read a frame, count it, make room, analyse it; stop
-    // after the first empty frame. The centre column comes from the size of
-    // the first frame.
-    int frameNum = -1;
-    std::vector<cv::KeyPoint> bestKeyPoint;
-    std::vector<PuntoTracciato> traccia(kTraceStartRecords);
-    int idTraccia = 0;
-    int res = 0;
+    // One slide from the file's first frame to its end; the first frame also
+    // fixes the centre column.
+    SlideTracker tracker;
     cv::Mat frame;
     cv::Mat output;
-    cv::Size frameSize;
     QString failure;
     try {
-        while (res == 0) {
+        bool more = true;
+        while (more) {
             capture.read(frame);
-            ++frameNum;
-            if (frameNum == 0)
-                frameSize = frame.size();
-            if (static_cast<std::size_t>(idTraccia) >= traccia.size())
-                traccia.resize(traccia.size() * 2);
-            res =
-                analyseFrame(frame, frameSize, output, frameNum, bestKeyPoint, traccia, idTraccia);
-            if (res == 0 && progress)
-                progress(frameNum + 1, slide.declaredFrames);
+            more = tracker.feed(frame, output);
+            if (more && progress)
+                progress(tracker.frames(), slide.declaredFrames);
         }
     } catch (const cv::Exception& e) {
         // A failure of the decoder ends this video like its end would: what
-        // was measured up to it is kept, and the failure is reported. Only
-        // the read throws, before the failed frame was counted.
-        ++frameNum;
+        // was measured up to it is kept, and the failure is reported.
         failure = QStringLiteral("analysis failed at frame %1: %2")
-                      .arg(frameNum)
+                      .arg(tracker.frames())
                       .arg(QString::fromStdString(e.msg));
     }
-    // The empty frame (or the failure) that ended the run was counted too.
-    slide.frames = frameNum;
+    slide.frames = tracker.frames();
     if (slide.frames == 0) {
         slide.error = failure.isEmpty() ? QStringLiteral("no frames could be decoded") : failure;
         return slide;
     }
 
-    cleanTrace(traccia, idTraccia);
-    traccia.resize(static_cast<std::size_t>(idTraccia));
-    slide.kept = std::move(traccia);
+    slide.kept = tracker.finish();
     slide.analysed = true;
     if (!failure.isEmpty())
         slide.error = failure;

@@ -3,7 +3,6 @@
 // plot draws them, without a display.
 
 #include "DisplayPlot.h"
-#include "SorvaneCore.h"
 #include "VideoSlide.h"
 
 #include <QApplication>

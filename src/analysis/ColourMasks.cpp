@@ -1,5 +1,7 @@
 #include "ColourMasks.h"
 
+#include "AnalysisParameters.h"
+
 #include <opencv2/core/hal/intrin.hpp>
 #include <opencv2/imgproc.hpp>
 
@@ -10,8 +12,8 @@
 
 namespace {
 
-constexpr int kErodeSize = 4;
-constexpr int kDilateSize = 5;
+using analysis::kDilateSize;
+using analysis::kErodeSize;
 // Rows per parallel stripe: enough to make the rows that neighbouring stripes
 // both compute (three eroded and four classified rows) a small share.
 constexpr int kStripeRows = 64;
@@ -33,9 +35,9 @@ cv::Mat spotOfEroded(const cv::Mat& eroded)
     std::vector<cv::Mat> ch;
     cv::cvtColor(eroded, hls, cv::COLOR_BGR2HLS);
     cv::split(hls, ch);
-    cv::inRange(ch[0], 170, 180, ch[0]);
-    cv::inRange(ch[1], 80, 180, ch[1]);
-    cv::inRange(ch[2], 50, 255, ch[2]);
+    cv::inRange(ch[0], analysis::kSpotHue.low, analysis::kSpotHue.high, ch[0]);
+    cv::inRange(ch[1], analysis::kSpotLightness.low, analysis::kSpotLightness.high, ch[1]);
+    cv::inRange(ch[2], analysis::kSpotSaturation.low, analysis::kSpotSaturation.high, ch[2]);
     cv::Mat spot;
     cv::bitwise_and(ch[0], ch[2], spot);
     cv::bitwise_and(spot, ch[1], spot);
@@ -49,9 +51,9 @@ cv::Mat stoneOfEroded(const cv::Mat& eroded)
     std::vector<cv::Mat> ch;
     cv::cvtColor(eroded, hls, cv::COLOR_BGR2HLS);
     cv::split(hls, ch);
-    cv::inRange(ch[0], 45, 105, ch[0]);
-    cv::inRange(ch[1], 30, 90, ch[1]);
-    cv::inRange(ch[2], 5, 70, ch[2]);
+    cv::inRange(ch[0], analysis::kStoneHue.low, analysis::kStoneHue.high, ch[0]);
+    cv::inRange(ch[1], analysis::kStoneLightness.low, analysis::kStoneLightness.high, ch[1]);
+    cv::inRange(ch[2], analysis::kStoneSaturation.low, analysis::kStoneSaturation.high, ch[2]);
     cv::Mat stone;
     cv::bitwise_or(ch[0], ch[2], stone);
     cv::bitwise_and(ch[1], stone, stone);

@@ -1,6 +1,10 @@
 #pragma once
 
+#include "PuntoTracciato.h"
+
 #include <QVector>
+
+#include <vector>
 
 class QCustomPlot;
 
@@ -14,3 +18,7 @@ void DisplayPlot(QCustomPlot* customPlot, QVector<double>& y, QVector<double>& d
 // both axes fitted to all slides, rows growing downwards, and the relative
 // position always shown from -1 to 1. No redraw.
 void configurePlotView(QCustomPlot* plot);
+
+// The rows and relative positions of the first count records, as plot data.
+void traceToCurve(const std::vector<PuntoTracciato>& traccia, int count, QVector<double>& y,
+                  QVector<double>& distanzaRelativa);

@@ -7,17 +7,13 @@
 
 #include <vector>
 
-// The frame analysis on explicit images, free of the module state:
-// frameProcessing is analyseFrame applied to the module's current frame,
-// first-frame size and output frame. The pixel work is done by the free
-// functions below, which know nothing of the run's state.
-//
-// Geometry of the erode that both masks start from: a 4 x 4 rectangle applied
-// with the default (centred) anchor, which for an even size is (2, 2). Each
-// eroded pixel (x, y) is the per-channel minimum of the frame over columns
-// x-2..x+1 and rows y-2..y+1; outside the frame counts as the channel's
-// maximum, so the border never darkens. A dark region spanning columns a..b
-// of a light frame is therefore found spanning a-1..b+2 (and rows likewise).
+// True when k1 < k2 puts the lower keypoint (larger y) first.
+bool keyPointLessThan(const cv::KeyPoint& k1, const cv::KeyPoint& k2);
+
+// The frame analysis on explicit images, free of any run state: a slide
+// (SlideTracker) feeds its frames to analyseFrame, which does the pixel work
+// through the free functions below. The values they use are named in
+// AnalysisParameters.h, which also describes the erode's geometry.
 
 // Analyses one frame.
 //
@@ -44,16 +40,13 @@ int analyseFrame(cv::Mat& frame, cv::Size frameSize, cv::Mat& output, int frameN
                  int& idTraccia);
 
 // The spot mask of an 8-bit blue-green-red frame: CV_8UC1, 255 where the
-// eroded frame's hue (0..180) is 170..180, its lightness 80..180 and its
-// saturation 50..255, 0 elsewhere; then dilated with a 5 x 5 rectangle
-// (centred, border never lit), so each lit pixel lights columns x-2..x+2 and
-// rows y-2..y+2.
+// eroded frame's hue, lightness and saturation lie in the marker's ranges, 0
+// elsewhere; then dilated with a centred square (border never lit), so each
+// lit pixel lights columns x-2..x+2 and rows y-2..y+2.
 cv::Mat spotMask(const cv::Mat& bgr);
 
-// The spot detector's parameters: thresholds 50 to 255 by 5, blobs at least
-// 100 apart, area 5..200, convexity 0.3..10, inertia ratio 0.01..100,
-// circularity 0.7..50, any colour; repeatability and colour as the library's
-// defaults.
+// The spot detector's parameters (the kDetector* and kSpot* values), any
+// colour; repeatability and colour as the library's defaults.
 cv::SimpleBlobDetector::Params spotDetectorParams();
 
 // The blobs of a single-channel mask, exactly as cv::SimpleBlobDetector with
@@ -71,27 +64,28 @@ enum class SpotVerdict { Accepted, Rejected };
 
 // Judges a candidate spot against the best spot so far. The row distance is
 // truncated towards zero. Accepted when the candidate lies lower in the frame
-// (any distance), when it lies at most 7 rows away, or when it lies more than
-// 450 rows higher; rejected otherwise (8 to 450 rows higher).
+// (any distance), when it lies at most kAcceptNearRows away, or when it lies
+// more than kAcceptFarRows higher; rejected otherwise.
 SpotVerdict judgeSpot(const cv::KeyPoint& best, const cv::KeyPoint& candidate);
 
 // Row `row` of the stone mask of an 8-bit blue-green-red frame, as a 1 x cols
-// CV_8UC1 image: non-zero where the eroded frame's lightness is 30..90 and
-// either its hue is 45..105 or its saturation 5..70 (the stone's body), zero
-// for background. An empty image when `row` lies outside the frame.
+// CV_8UC1 image: non-zero where the eroded frame's lightness is in the
+// stone's range and either its hue or its saturation is (the stone's body),
+// zero for background. An empty image when `row` lies outside the frame.
 cv::Mat stoneMaskRow(const cv::Mat& bgr, int row);
 
-// The limit scans along a stone-mask row (CV_8UC1, one row). Each starts 5
-// columns from keypointX and walks outwards; the limit is the pixel nearest the
-// spot of the first run of 7 consecutive background (zero) pixels. Background
+// The limit scans along a stone-mask row (CV_8UC1, one row). Each starts
+// kScanStart columns from keypointX and walks outwards; the limit is the pixel
+// nearest the spot of the first run of kLimitRunPixels consecutive background
+// (zero) pixels. Background
 // between the spot and the scan's start is not looked at. 0 when no such run
 // is met before the edge, when the scan cannot start inside the row, or when
 // keypointX lies outside the row.
 int scanRightLimit(const cv::Mat& maskRow, int keypointX);
 int scanLeftLimit(const cv::Mat& maskRow, int keypointX);
 
-// Draws the two limits on the frame as green vertical segments (rows
-// keypointY-10..keypointY+10, thickness 2) at columns pointSx and pointDx, then
+// Draws the two limits on the frame as green vertical segments (kMarkHalfHeight
+// rows above and below keypointY, thickness 2) at columns pointSx and pointDx, then
 // makes output a copy of the marked frame with the keypoints drawn in green.
 void annotateFrame(cv::Mat& frame, int pointSx, int pointDx, int keypointY,
                    const std::vector<cv::KeyPoint>& keyPoints, cv::Mat& output);

@@ -9,7 +9,6 @@
 
 #include <opencv2/videoio.hpp>
 
-#include <algorithm>
 #include <iostream>
 
 namespace {
@@ -26,8 +25,6 @@ cv::Mat img_output;
 
 constexpr int kLiveWaitMs = 500;
 constexpr int kRunWaitMs = 1;
-constexpr std::size_t kTraceStartRecords = 2000;
-constexpr int kNarrowestStone = 99;
 
 // Shows a frame in the label, scaled to the label's current size with its
 // proportions kept and without smoothing: the picture of MatToQImage,
@@ -128,53 +125,26 @@ int frameProcessing(int& frameNum, std::vector<cv::KeyPoint>& bestKeyPoint,
 
 int sorvaneAnalysis(QLabel& label_video, QCustomPlot& widget_grafico)
 {
-    // Frames are counted from 0, so that each record names the frame of the
-    // slide it came from.
-    int frameNum = -1;
-    std::vector<cv::KeyPoint> bestKeyPoint;
-    std::vector<PuntoTracciato> traccia(kTraceStartRecords);
-    int idTraccia = 0;
-    int res = 0;
-
-    while (getStato() == 1 && res == 0 && !uscita) {
+    // The source's first frame was read when it was opened (startCamera) and
+    // shown by the live view; it fixes the centre column, and the slide's
+    // frames, counted from 0, are the ones read after it.
+    SlideTracker slide(s);
+    bool more = true;
+    while (getStato() == 1 && more && !uscita) {
         captVideo.read(origin);
-        ++frameNum;
-        // A long slide keeps every point: the trace grows before it is full.
-        if (static_cast<std::size_t>(idTraccia) >= traccia.size())
-            traccia.resize(traccia.size() * 2);
-        res = frameProcessing(frameNum, bestKeyPoint, traccia, idTraccia);
+        more = slide.feed(origin, img_output);
         showInLabel(label_video, img_output);
         waitInLoop(kRunWaitMs);
     }
 
-    cleanTrace(traccia, idTraccia);
+    const std::vector<PuntoTracciato> kept = slide.finish();
     QVector<double> y;
     QVector<double> distanzaRelativa;
-    traceToCurve(traccia, idTraccia, y, distanzaRelativa);
+    traceToCurve(kept, static_cast<int>(kept.size()), y, distanzaRelativa);
     DisplayPlot(&widget_grafico, y, distanzaRelativa, slideNr);
     slideNr += 1;
     stato = 0;
     return 0;
-}
-
-void cleanTrace(std::vector<PuntoTracciato>& traccia, int& idTraccia)
-{
-    const auto end = traccia.begin() + idTraccia;
-    const auto kept = std::remove_if(traccia.begin(), end, [](const PuntoTracciato& p) {
-        return p.noBestPoint || p.dimensioneSasso <= kNarrowestStone;
-    });
-    idTraccia = static_cast<int>(kept - traccia.begin());
-}
-
-void traceToCurve(const std::vector<PuntoTracciato>& traccia, int count, QVector<double>& y,
-                  QVector<double>& distanzaRelativa)
-{
-    y.resize(count);
-    distanzaRelativa.resize(count);
-    for (int i = 0; i < count; ++i) {
-        y[i] = static_cast<double>(traccia[i].y);
-        distanzaRelativa[i] = static_cast<double>(traccia[i].distanzaRelativa);
-    }
 }
 
 cv::Size getFrameSize()

@@ -43,3 +43,14 @@ void configurePlotView(QCustomPlot* plot)
     plot->yAxis->setRangeReversed(true);
     plot->xAxis->setRange(-1.0, 1.0);
 }
+
+void traceToCurve(const std::vector<PuntoTracciato>& traccia, int count, QVector<double>& y,
+                  QVector<double>& distanzaRelativa)
+{
+    y.resize(count);
+    distanzaRelativa.resize(count);
+    for (int i = 0; i < count; ++i) {
+        y[i] = static_cast<double>(traccia[i].y);
+        distanzaRelativa[i] = static_cast<double>(traccia[i].distanzaRelativa);
+    }
+}

@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QRegularExpression>
 #include <QSet>
@@ -55,9 +56,11 @@ QList<SourceText> sourceTexts(const QString& srcDir)
         QStringLiteral(R"re((?:\b(\w+)::)?\btr\(\s*((?:"(?:[^"\\]|\\.)*"\s*)+))re"));
     static const QRegularExpression literal(QStringLiteral(R"re("((?:[^"\\]|\\.)*)")re"));
     QList<SourceText> found;
-    const QStringList files = QDir(srcDir).entryList({QStringLiteral("*.cpp")}, QDir::Files);
-    for (const QString& name : files) {
-        QFile file(QDir(srcDir).filePath(name));
+    QDirIterator files(srcDir, {QStringLiteral("*.cpp")}, QDir::Files,
+                       QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+        QFile file(files.next());
+        const QString name = QDir(srcDir).relativeFilePath(file.fileName());
         if (!file.open(QIODevice::ReadOnly))
             continue;
         const QString code = QString::fromUtf8(file.readAll());

@@ -5,13 +5,14 @@
 // The colour masks of the frame analysis, computed without full-frame colour
 // conversions and with exactly the pixels of the plain OpenCV pipeline:
 //
-//   eroded = cv::erode(bgr, 4x4 rectangle, erodeAnchor, border ignored)
+//   eroded = cv::erode(bgr, kErodeSize square, erodeAnchor, border ignored)
 //   hls    = cv::cvtColor(eroded, cv::COLOR_BGR2HLS)
-//   spot   = H in 170..180 AND L in 80..180 AND S in 50..255
-//   mask   = cv::dilate(spot, 5x5 rectangle, dilateAnchor, border ignored)
-//   stone  = (H in 45..105 OR S in 5..70) AND L in 30..90
+//   spot   = H in kSpotHue AND L in kSpotLightness AND S in kSpotSaturation
+//   mask   = cv::dilate(spot, kDilateSize square, dilateAnchor, border ignored)
+//   stone  = (H in kStoneHue OR S in kStoneSaturation) AND L in kStoneLightness
 //
-// Anchors follow cv::erode and cv::dilate: (-1, -1) is the kernel's centre.
+// (the values are in AnalysisParameters.h). Anchors follow cv::erode and
+// cv::dilate: (-1, -1) is the kernel's centre.
 
 // The dilated spot mask (CV_8UC1, 0 or 255) of an 8-bit blue-green-red frame.
 // The frame is eroded and classified row by row in stripes that run in

@@ -1,8 +1,8 @@
 #include "FrameAnalysis.h"
 
+#include "AnalysisParameters.h"
 #include "BlobDetection.h"
 #include "ColourMasks.h"
-#include "SorvaneCore.h"
 
 #include <opencv2/imgproc.hpp>
 
@@ -13,12 +13,11 @@
 
 namespace {
 
-// A limit needs more than this many consecutive background pixels.
-constexpr int kDeltaBlack = 5;
-// How far from the spot each limit scan starts.
-constexpr int kStone = 5;
-// Half the height of a drawn limit segment.
-constexpr int kMarkHalfHeight = 10;
+using namespace analysis;
+
+// A scan has met the limit when this many background pixels precede the
+// current one.
+constexpr int kDeltaBlack = kLimitRunPixels - 2;
 
 const cv::Scalar kGreen(0, 255, 0, 0);
 
@@ -64,22 +63,22 @@ cv::Mat spotMask(const cv::Mat& bgr)
 cv::SimpleBlobDetector::Params spotDetectorParams()
 {
     cv::SimpleBlobDetector::Params params;
-    params.minThreshold = 50;
-    params.maxThreshold = 255;
-    params.thresholdStep = 5;
-    params.minDistBetweenBlobs = 100;
+    params.minThreshold = kDetectorMinThreshold;
+    params.maxThreshold = kDetectorMaxThreshold;
+    params.thresholdStep = kDetectorThresholdStep;
+    params.minDistBetweenBlobs = kDetectorMinDistance;
     params.filterByArea = true;
-    params.minArea = 5;
-    params.maxArea = 200;
+    params.minArea = kSpotMinArea;
+    params.maxArea = kSpotMaxArea;
     params.filterByConvexity = true;
-    params.minConvexity = 0.3f;
-    params.maxConvexity = 10;
+    params.minConvexity = kSpotMinConvexity;
+    params.maxConvexity = kSpotMaxConvexity;
     params.filterByInertia = true;
-    params.minInertiaRatio = 0.01f;
-    params.maxInertiaRatio = 100;
+    params.minInertiaRatio = kSpotMinInertiaRatio;
+    params.maxInertiaRatio = kSpotMaxInertiaRatio;
     params.filterByCircularity = true;
-    params.minCircularity = 0.7f;
-    params.maxCircularity = 50;
+    params.minCircularity = kSpotMinCircularity;
+    params.maxCircularity = kSpotMaxCircularity;
     params.filterByColor = false;
     return params;
 }
@@ -115,9 +114,9 @@ SpotVerdict judgeSpot(const cv::KeyPoint& best, const cv::KeyPoint& candidate)
     const unsigned int differenza = distance < 4294967296.0f
                                         ? static_cast<unsigned int>(distance)
                                         : std::numeric_limits<unsigned int>::max();
-    if (candidate.pt.y > best.pt.y || differenza <= 7)
+    if (candidate.pt.y > best.pt.y || differenza <= static_cast<unsigned int>(kAcceptNearRows))
         return SpotVerdict::Accepted;
-    if (differenza > 450 && candidate.pt.y < best.pt.y)
+    if (differenza > static_cast<unsigned int>(kAcceptFarRows) && candidate.pt.y < best.pt.y)
         return SpotVerdict::Accepted;
     return SpotVerdict::Rejected;
 }
@@ -136,7 +135,7 @@ int scanRightLimit(const cv::Mat& maskRow, int keypointX)
         return 0;
     const uchar* pixels = maskRow.ptr<uchar>(0);
     int deltaBlackBool = 0;
-    for (int i = keypointX + kStone; i < maskRow.cols; ++i) {
+    for (int i = keypointX + kScanStart; i < maskRow.cols; ++i) {
         if (pixels[i] == 0) {
             if (deltaBlackBool > kDeltaBlack)
                 return i - deltaBlackBool;
@@ -154,7 +153,7 @@ int scanLeftLimit(const cv::Mat& maskRow, int keypointX)
         return 0;
     const uchar* pixels = maskRow.ptr<uchar>(0);
     int deltaBlackBool = 0;
-    for (int i = keypointX - kStone; i >= 0; --i) {
+    for (int i = keypointX - kScanStart; i >= 0; --i) {
         if (pixels[i] == 0) {
             if (deltaBlackBool > kDeltaBlack)
                 return i + deltaBlackBool;

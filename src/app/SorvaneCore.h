@@ -1,6 +1,9 @@
 #pragma once
 
+#include "DisplayPlot.h"
+#include "FrameAnalysis.h"
 #include "PuntoTracciato.h"
+#include "SlideTracker.h"
 
 #include <QString>
 #include <QVector>
@@ -38,8 +41,9 @@ void writeImage(QLabel& label_video);
 // Ends the loops at their next check and releases the capture. Harmless twice.
 void stopLoop();
 
-// True when a < b puts the lower keypoint (larger y) first.
-bool keyPointLessThan(const cv::KeyPoint& k1, const cv::KeyPoint& k2);
+// keyPointLessThan (FrameAnalysis.h), cleanTrace (SlideTracker.h) and
+// traceToCurve (DisplayPlot.h) live with the code they belong to; this header
+// makes them visible to its callers.
 
 // Analyses the current frame: finds the spot, accepts or rejects it against
 // bestKeyPoint, measures the stone on the spot's row, fills traccia[idTraccia]
@@ -48,18 +52,10 @@ bool keyPointLessThan(const cv::KeyPoint& k1, const cv::KeyPoint& k2);
 int frameProcessing(int& frameNum, std::vector<cv::KeyPoint>& bestKeyPoint,
                     std::vector<PuntoTracciato>& traccia, int& idTraccia);
 
-// One analysis run (one slide): analyses frames until the run is stopped, the
-// source ends or the loop exits, then plots the cleaned trace. Returns 0.
+// One analysis run (one slide, a SlideTracker): analyses frames until the run
+// is stopped, the source ends or the loop exits, then plots the cleaned trace.
+// Returns 0.
 int sorvaneAnalysis(QLabel& label_video, QCustomPlot& widget_grafico);
-
-// Removes, in place, the records of the first idTraccia ones whose spot was
-// rejected or whose stone is 99 pixels wide or less; idTraccia becomes the
-// number of kept records, which stay in order at the front.
-void cleanTrace(std::vector<PuntoTracciato>& traccia, int& idTraccia);
-
-// The rows and relative positions of the first count records, as plot data.
-void traceToCurve(const std::vector<PuntoTracciato>& traccia, int count, QVector<double>& y,
-                  QVector<double>& distanzaRelativa);
 
 // Read-only views of the module's frames, for the window's tools and tests.
 cv::Size getFrameSize();

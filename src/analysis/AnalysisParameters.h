@@ -1,0 +1,71 @@
+#pragma once
+
+// Every tuning value of the frame analysis, named once. The analysis, its
+// colour table and the tests' slide generators read them from here.
+//
+// Colour ranges are inclusive bounds on OpenCV's 8-bit HLS of the eroded
+// frame: hue 0..180 (degrees / 2), lightness and saturation 0..255.
+
+namespace analysis {
+
+struct Range
+{
+    int low;
+    int high;
+};
+
+// The marker: a saturated, moderately light red.
+constexpr Range kSpotHue{170, 180};       // hue / 2: the red end of the circle
+constexpr Range kSpotLightness{80, 180};  // 0..255: neither shadow nor glare
+constexpr Range kSpotSaturation{50, 255}; // 0..255: clearly coloured
+
+// The stone's body: dark, and either greenish-blue or nearly grey.
+constexpr Range kStoneHue{45, 105};      // hue / 2: green to blue
+constexpr Range kStoneSaturation{5, 70}; // 0..255: weakly coloured (an OR with the hue)
+constexpr Range kStoneLightness{30, 90}; // 0..255: dark (required)
+
+// Morphology before the colour tests. The erode's 4x4 rectangle is applied
+// with OpenCV's default anchor, which for an even size is (2, 2): each eroded
+// pixel (x, y) is the per-channel minimum over columns x-2..x+1 and rows
+// y-2..y+1, and outside the frame counts as the channel's maximum. A dark body
+// spanning columns a..b of a light frame is therefore eroded to a-1..b+2, and
+// the limit scans (below) report its limits as a-2 and b+3.
+constexpr int kErodeSize = 4;  // pixels, square side of the erode
+constexpr int kDilateSize = 5; // pixels, square side of the spot mask's dilation (centred)
+
+// The marker detector (cv::SimpleBlobDetector parameters).
+constexpr float kDetectorMinThreshold = 50;  // grey level of the first binarisation
+constexpr float kDetectorMaxThreshold = 255; // grey level past the last binarisation
+constexpr float kDetectorThresholdStep = 5;  // grey levels between binarisations
+constexpr float kDetectorMinDistance = 100;  // pixels between two distinct markers
+constexpr float kSpotMinArea = 5;            // square pixels, smallest marker blob
+constexpr float kSpotMaxArea = 200;          // square pixels, largest marker blob
+constexpr float kSpotMinConvexity = 0.3f;    // area / convex hull area
+constexpr float kSpotMaxConvexity = 10;
+constexpr float kSpotMinInertiaRatio = 0.01f; // minor / major axis of the blob's inertia
+constexpr float kSpotMaxInertiaRatio = 100;
+constexpr float kSpotMinCircularity = 0.7f; // 4 pi area / perimeter^2
+constexpr float kSpotMaxCircularity = 50;
+
+// Accepting a marker against the best one so far (rows, truncated distance):
+// one lower in the frame is always taken; one higher is taken when it lies at
+// most kAcceptNearRows away, or more than kAcceptFarRows away (a new stone).
+constexpr int kAcceptNearRows = 7;  // rows
+constexpr int kAcceptFarRows = 450; // rows
+
+// The limit scans along the stone-mask row: each starts kScanStart columns
+// from the marker and walks outwards; the limit is the pixel nearest the
+// marker of the first run of kLimitRunPixels consecutive background pixels.
+constexpr int kScanStart = 5;      // pixels from the marker's column
+constexpr int kLimitRunPixels = 7; // pixels of background that end the stone
+
+// A record is kept only when its stone is wider than this.
+constexpr int kNarrowestStone = 99; // pixels, largest width that is dropped
+
+// Half the height of a drawn limit segment.
+constexpr int kMarkHalfHeight = 10; // pixels
+
+// Records a slide's trace has room for before it first grows.
+constexpr int kTraceStartRecords = 2000; // records
+
+} // namespace analysis
