@@ -1,5 +1,6 @@
 #include "FrameDrawing.h"
 
+#include "AnalysisParameters.h"
 #include "Fixtures.h"
 
 #include <opencv2/imgproc.hpp>
@@ -35,7 +36,10 @@ cv::Mat stoneFrame(cv::Size size, int left, int right, const std::vector<cv::Poi
 
 Limits expectedLimits(int left, int right)
 {
-    return {left - 2, right + 3};
+    // The erode darkens columns x-anchor..x+(size-1-anchor) around each dark
+    // pixel, and a limit is the first background column beyond that.
+    constexpr int anchor = analysis::kErodeSize / 2;
+    return {left - (analysis::kErodeSize - 1 - anchor) - 1, right + anchor + 1};
 }
 
 cv::Point2f expectedKeyPoint(cv::Point centre)

@@ -7,12 +7,9 @@
 // Frames drawn for the frame analysis: light ice, a dark stone of known
 // columns and red spots, in the colours of Fixtures.h.
 //
-// What the analysis finds on them. It erodes the frame with a 4 x 4 rectangle
-// whose centre is (2, 2): each eroded pixel is the per-channel minimum over
-// columns x-2..x+1 and rows y-2..y+1. A dark stone spanning columns a..b on
-// light ice is therefore found spanning a-1..b+2, and since a limit is the
-// first background column met, the limits on a row through the stone are
-// a-2 on the left and b+3 on the right (expectedLimits).
+// What the analysis finds on them follows from the erode's geometry
+// (AnalysisParameters.h): a dark stone spanning columns a..b on light ice is
+// found with the limits a-2 on the left and b+3 on the right (expectedLimits).
 //
 // A spot drawn as a filled circle centred on integer (x, y) gives a keypoint
 // at (x + 0.5, y + 0.5): the erode moves its mask half a pixel right and down
@@ -46,8 +43,9 @@ void drawSpot(cv::Mat& frame, cv::Point centre, int radius = kSpotRadius);
 // Ice, a stone over all rows from column left to column right, and spots.
 cv::Mat stoneFrame(cv::Size size, int left, int right, const std::vector<cv::Point>& spots = {});
 
-// The limits found on a row through a stone drawn from column left to column
-// right, with at least 7 ice columns beyond each found limit.
+// The limits found on a row through a stone (or a body over the rows that the
+// erode merges) drawn from column left to column right, with at least
+// kLimitRunPixels ice columns beyond each found limit.
 Limits expectedLimits(int left, int right);
 
 // The keypoint of a spot drawn at centre.

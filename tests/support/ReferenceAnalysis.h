@@ -13,6 +13,10 @@
 // program's analysis. Faster code is checked against it: on the same input it
 // must give the same records, bit for bit, and the same output pixels.
 //
+// It states every tuning value again as a literal, on purpose, rather than
+// reading AnalysisParameters.h: a value changed by mistake there must show up
+// as a difference here, not be followed by both sides.
+//
 // It behaves as the program does on every frame, including the program's
 // handling of unusual frames: 8-bit one- and four-channel frames are converted
 // to blue-green-red first (and the converted, marked frame replaces origin when

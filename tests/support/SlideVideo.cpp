@@ -1,6 +1,8 @@
 #include "SlideVideo.h"
 
+#include "AnalysisParameters.h"
 #include "Fixtures.h"
+#include "FrameDrawing.h"
 
 #include <opencv2/imgproc.hpp>
 #include <opencv2/videoio.hpp>
@@ -23,14 +25,15 @@ int stoneRowAt(const SlideOptions& o, int i)
     return static_cast<int>(std::lround(top + (bottom - top) * i / (o.frames - 1)));
 }
 
-// The first and last stone column of the body mask over the rows row-2 to
-// row+1, the rows that the analysis's erosion merges into row `row`; false
-// when they hold no stone.
+// The first and last stone column of the body mask over the rows that the
+// analysis's erosion merges into row `row`; false when they hold no stone.
 bool bodySpan(const cv::Mat& body, int row, int& left, int& right)
 {
     left = body.cols;
     right = -1;
-    for (int r = std::max(0, row - 2); r <= std::min(body.rows - 1, row + 1); ++r) {
+    const int above = analysis::kErodeSize / 2;
+    const int below = analysis::kErodeSize - 1 - above;
+    for (int r = std::max(0, row - above); r <= std::min(body.rows - 1, row + below); ++r) {
         const uchar* p = body.ptr<uchar>(r);
         for (int c = 0; c < body.cols; ++c) {
             if (p[c] != 0) {
@@ -43,16 +46,6 @@ bool bodySpan(const cv::Mat& body, int row, int& left, int& right)
 }
 
 } // namespace
-
-int foundLeftLimit(int bodyLeft)
-{
-    return bodyLeft - 2;
-}
-
-int foundRightLimit(int bodyRight)
-{
-    return bodyRight + 3;
-}
 
 namespace {
 
@@ -91,7 +84,8 @@ cv::Mat drawFrame(const SlideOptions& options, int i, Sighting& last, SlideFrame
         cv::circle(frame, cv::Point(t.markerX, t.markerY), options.markerRadius, kSpot, cv::FILLED,
                    cv::LINE_8);
         const int up = last.y - t.markerY;
-        const bool accepted = !last.seen || t.markerY > last.y || up <= 7 || up > 450;
+        const bool accepted = !last.seen || t.markerY > last.y || up <= analysis::kAcceptNearRows ||
+                              up > analysis::kAcceptFarRows;
         if (accepted) {
             last.seen = true;
             last.x = t.markerX;
@@ -106,8 +100,9 @@ cv::Mat drawFrame(const SlideOptions& options, int i, Sighting& last, SlideFrame
         t.recordX = last.x;
         t.recordY = last.y;
         if (bodySpan(body, t.recordY, t.bodyLeft, t.bodyRight)) {
-            t.limiteSx = foundLeftLimit(t.bodyLeft);
-            t.limiteDx = foundRightLimit(t.bodyRight);
+            const drawing::Limits limits = drawing::expectedLimits(t.bodyLeft, t.bodyRight);
+            t.limiteSx = limits.left;
+            t.limiteDx = limits.right;
             t.relative = 0.0f - float(t.recordX - t.limiteSx) / float(t.limiteDx - t.limiteSx);
         }
     }
@@ -135,7 +130,8 @@ std::vector<SlideFrameTruth> keptFrames(const std::vector<SlideFrameTruth>& trut
 {
     std::vector<SlideFrameTruth> kept;
     for (const SlideFrameTruth& t : truth)
-        if (t.frame >= firstFrame && t.recorded && !t.rejected && t.limiteDx - t.limiteSx > 99)
+        if (t.frame >= firstFrame && t.recorded && !t.rejected &&
+            t.limiteDx - t.limiteSx > analysis::kNarrowestStone)
             kept.push_back(t);
     return kept;
 }

@@ -65,7 +65,7 @@ struct SlideFrameTruth
     // recordY.
     int bodyLeft = 0;
     int bodyRight = 0;
-    // The limits the analysis finds for that body (see foundLeftLimit).
+    // The limits the analysis finds for that body (drawing::expectedLimits).
     int limiteSx = 0;
     int limiteDx = 0;
     // -(recordX - limiteSx) / (limiteDx - limiteSx), as the record computes it
@@ -82,21 +82,13 @@ std::vector<cv::Mat> slideFrames(const SlideOptions& options,
                                  std::vector<SlideFrameTruth>* truth = nullptr);
 
 // The frames of `truth` from firstFrame on whose records the run keeps after
-// its cleaning: recorded, not rejected, and a stone wider than 99 pixels.
+// its cleaning: recorded, not rejected, and a stone wider than
+// analysis::kNarrowestStone pixels.
 std::vector<SlideFrameTruth> keptFrames(const std::vector<SlideFrameTruth>& truth, int firstFrame);
 
 // Writes the slide to path; false when the video cannot be written. The truth
 // is filled either way.
 bool writeSlideVideo(const std::string& path, const SlideOptions& options,
                      std::vector<SlideFrameTruth>* truth = nullptr);
-
-// The analysis erodes the frame with a 4x4 rectangle centred at (2, 2): the
-// per-channel minimum over columns x-2..x+1 and rows y-2..y+1, so a dark body
-// on light ice grows by two columns to the left and one to the right. The
-// limits are then the first background pixel on either side. A body whose
-// columns over rows y-2..y+1 span a..b is therefore found on row y with the
-// limits a-2 and b+3.
-int foundLeftLimit(int bodyLeft);
-int foundRightLimit(int bodyRight);
 
 } // namespace fixtures
