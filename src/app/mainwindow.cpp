@@ -85,7 +85,7 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent)
 
     setCentralWidget(central);
 
-    QTimer::singleShot(200, this, SLOT(startVideo()));
+    QTimer::singleShot(200, this, &MainWindow::startVideo);
 }
 
 MainWindow::~MainWindow()
@@ -109,11 +109,11 @@ void MainWindow::createMenus()
 {
     exitAction = new QAction(tr("&Esci"), this);
     exitAction->setStatusTip(tr("Exit the application"));
-    connect(exitAction, SIGNAL(triggered()), this, SLOT(close()));
+    connect(exitAction, &QAction::triggered, this, &MainWindow::close);
 
     saveAction = new QAction(tr("&Salva grafico"), this);
     saveAction->setStatusTip(tr("Salvare grafico come immagine .png"));
-    connect(saveAction, SIGNAL(triggered()), this, SLOT(on_button_save_clicked()));
+    connect(saveAction, &QAction::triggered, this, &MainWindow::on_button_save_clicked);
 
     fileMenu = menuBar()->addMenu(tr("&File"));
     fileMenu->addAction(saveAction);
@@ -141,10 +141,7 @@ void MainWindow::createMenus()
 
     cameraMenu = menuBar()->addMenu(tr("&Seleziona camera"));
 
-    QAction** const actions[4] = {&camera0Action, &camera1Action, &camera2Action, &camera3Action};
-    const char* const handlers[4] = {
-        SLOT(on_toggle_camera0_clicked()), SLOT(on_toggle_camera1_clicked()),
-        SLOT(on_toggle_camera2_clicked()), SLOT(on_toggle_camera3_clicked())};
+    cameraActions.fill(nullptr);
     for (int k = i; k >= 0; --k) {
         // The description's first character is the entry's mnemonic; an "&"
         // inside the description is doubled so that it shows as itself.
@@ -152,39 +149,21 @@ void MainWindow::createMenus()
         description.replace(QLatin1Char('&'), QStringLiteral("&&"));
         QAction* action = new QAction(QStringLiteral("&") + description, this);
         action->setCheckable(true);
-        connect(action, SIGNAL(triggered()), this, handlers[k]);
+        connect(action, &QAction::triggered, this, [this, k] { on_toggle_camera_clicked(k); });
         cameraGroup->addAction(action);
         cameraMenu->addAction(action);
-        *actions[k] = action;
+        cameraActions[static_cast<std::size_t>(k)] = action;
     }
 
     // A stored default below zero checks no entry.
     if (d >= 0 && d <= 3)
-        (*actions[d])->setChecked(true);
+        cameraActions[static_cast<std::size_t>(d)]->setChecked(true);
 }
 
-void MainWindow::on_toggle_camera0_clicked()
+void MainWindow::on_toggle_camera_clicked(int camera)
 {
     setStato(0);
-    cambiaSelezioneCamera(0);
-}
-
-void MainWindow::on_toggle_camera1_clicked()
-{
-    setStato(0);
-    cambiaSelezioneCamera(1);
-}
-
-void MainWindow::on_toggle_camera2_clicked()
-{
-    setStato(0);
-    cambiaSelezioneCamera(2);
-}
-
-void MainWindow::on_toggle_camera3_clicked()
-{
-    setStato(0);
-    cambiaSelezioneCamera(3);
+    cambiaSelezioneCamera(camera);
 }
 
 void MainWindow::cambiaSelezioneCamera(int nuovaSelezione)

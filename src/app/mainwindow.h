@@ -2,6 +2,8 @@
 
 #include <QMainWindow>
 
+#include <array>
+
 class QAction;
 class QActionGroup;
 class QCloseEvent;
@@ -30,28 +32,26 @@ private:
     QLabel* label_video = nullptr;
     QAction* saveAction = nullptr;
     QAction* exitAction = nullptr;
-    QAction* camera0Action = nullptr;
-    QAction* camera1Action = nullptr;
-    QAction* camera2Action = nullptr;
-    QAction* camera3Action = nullptr;
+    // The camera menu's entries by camera index; null past the cameras found.
+    std::array<QAction*, 4> cameraActions{};
     QMenu* fileMenu = nullptr;
     QMenu* cameraMenu = nullptr;
     QActionGroup* cameraGroup = nullptr;
 
     // Applies the plot's reading configuration; Reset also clears the slides.
     void applyPlotSettings(bool clearSlides);
+    void createMenus();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
 
 private slots:
     void on_button_start_clicked();
     void on_button_reset_clicked();
     void on_button_resize_clicked();
     void on_button_save_clicked();
-    void on_toggle_camera0_clicked();
-    void on_toggle_camera1_clicked();
-    void on_toggle_camera2_clicked();
-    void on_toggle_camera3_clicked();
-    void createMenus();
+    // A camera menu entry: camera is its index.
+    void on_toggle_camera_clicked(int camera);
     void cambiaSelezioneCamera(int nuovaSelezione);
-    void closeEvent(QCloseEvent* event) override;
     void startVideo();
 };
