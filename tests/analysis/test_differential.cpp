@@ -13,6 +13,7 @@
 #include "FrameDrawing.h"
 #include "MatToQImage.h"
 #include "ReferenceAnalysis.h"
+#include "RunState.h"
 #include "SlideVideo.h"
 #include "SorvaneCore.h"
 
@@ -38,7 +39,8 @@ namespace {
 class Comparison
 {
 public:
-    explicit Comparison(cv::Size frameSize) : frameSize_(frameSize)
+    explicit Comparison(cv::Size frameSize)
+        : prod_(frameSize, kTraceRoom), ref_(frameSize, kTraceRoom)
     {
         resetCoreForTesting();
         setFrameSizeForTesting(frameSize);
@@ -48,8 +50,8 @@ public:
     // Starts both runs with best as the best spot so far.
     void setBest(cv::Point2f best)
     {
-        prodBest_.assign(1, cv::KeyPoint(best, 10.0f));
-        refBest_ = prodBest_;
+        prod_.best.assign(1, cv::KeyPoint(best, 10.0f));
+        ref_.best = prod_.best;
     }
 
     // Analyses one frame both ways; empty when everything agrees, else what
@@ -57,27 +59,17 @@ public:
     QString step(const cv::Mat& frame)
     {
         ++frameNum_;
-        setOriginForTesting(frame.clone());
-        int prodFrameNum = frameNum_;
-        const int prodResult = frameProcessing(prodFrameNum, prodBest_, prodTrace_, prodId_);
+        cv::Mat prodOrigin = frame.clone();
+        const int prodResult = prod_.processing(prodOrigin, frameNum_);
         cv::Mat refOrigin = frame.clone();
-        const int refResult = referenceFrameProcessing(refOrigin, frameSize_, refOutput_, frameNum_,
-                                                       refBest_, refTrace_, refId_);
+        const int refResult = ref_.reference(refOrigin, frameNum_);
         if (prodResult != refResult)
             return QString("result %1 instead of %2").arg(prodResult).arg(refResult);
-        if (prodId_ != refId_)
-            return QString("%1 records instead of %2").arg(prodId_).arg(refId_);
-        for (int i = 0; i < prodId_; ++i) {
-            const QString diff = recordDifference(prodTrace_[i], refTrace_[i]);
-            if (!diff.isEmpty())
-                return QString("record %1: field %2 differs").arg(i).arg(diff);
-        }
-        if (!sameKeyPoints(prodBest_, refBest_))
-            return "best spot differs";
-        if (!sameMat(getOrigin(), refOrigin))
+        const QString diff = stateDifference(prod_, ref_);
+        if (!diff.isEmpty())
+            return diff;
+        if (!sameMat(prodOrigin, refOrigin))
             return "marked frame differs";
-        if (!sameMat(getImgOutput(), refOutput_))
-            return "annotated output differs";
         return QString();
     }
 
@@ -92,18 +84,13 @@ public:
         return QString();
     }
 
-    int records() const { return refId_; }
+    int records() const { return ref_.idTraccia; }
 
 private:
-    cv::Size frameSize_;
+    static constexpr std::size_t kTraceRoom = 2000;
     int frameNum_ = -1;
-    std::vector<cv::KeyPoint> prodBest_;
-    std::vector<cv::KeyPoint> refBest_;
-    std::vector<PuntoTracciato> prodTrace_ = std::vector<PuntoTracciato>(2000);
-    std::vector<PuntoTracciato> refTrace_ = std::vector<PuntoTracciato>(2000);
-    int prodId_ = 0;
-    int refId_ = 0;
-    cv::Mat refOutput_;
+    RunState prod_;
+    RunState ref_;
 };
 
 // The spot mask and the stone mask, straight from the image library's calls.

@@ -3,6 +3,7 @@
 #include "FrameAnalysis.h"
 #include "FrameDrawing.h"
 #include "ReferenceAnalysis.h"
+#include "RunState.h"
 #include "SorvaneCore.h"
 
 #include <QtTest>
@@ -33,46 +34,6 @@ namespace {
 const cv::Size kFrameSize(640, 480);
 constexpr int kStoneLeft = 60;
 constexpr int kStoneRight = 580;
-
-// The state a run keeps across frames, with the frame analysis or the
-// reference working on it.
-struct RunState
-{
-    cv::Size frameSize = kFrameSize;
-    std::vector<cv::KeyPoint> best;
-    std::vector<PuntoTracciato> traccia = std::vector<PuntoTracciato>(8);
-    int idTraccia = 0;
-    cv::Mat output;
-
-    int analyse(cv::Mat& frame, int frameNum = 0)
-    {
-        return analyseFrame(frame, frameSize, output, frameNum, best, traccia, idTraccia);
-    }
-    int reference(cv::Mat& frame, int frameNum = 0)
-    {
-        return referenceFrameProcessing(frame, frameSize, output, frameNum, best, traccia,
-                                        idTraccia);
-    }
-};
-
-// The first difference between two runs' states, empty when there is none.
-QString stateDifference(const RunState& a, const RunState& b)
-{
-    if (a.idTraccia != b.idTraccia)
-        return QStringLiteral("idTraccia %1 vs %2").arg(a.idTraccia).arg(b.idTraccia);
-    if (a.traccia.size() != b.traccia.size())
-        return QStringLiteral("trace size");
-    for (std::size_t i = 0; i < a.traccia.size(); ++i) {
-        const QString field = recordDifference(a.traccia[i], b.traccia[i]);
-        if (!field.isEmpty())
-            return QStringLiteral("record %1, %2").arg(i).arg(field);
-    }
-    if (!sameKeyPoints(a.best, b.best))
-        return QStringLiteral("best spot");
-    if (!sameMat(a.output, b.output))
-        return QStringLiteral("output pixels");
-    return QString();
-}
 
 cv::KeyPoint keyPointAt(float x, float y)
 {
