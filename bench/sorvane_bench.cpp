@@ -1,9 +1,11 @@
 // Speed of the frame analysis: per-frame cost of the plain reference and of
-// frameProcessing on generated slide frames at 640x480, 1280x720 and
-// 1920x1080, the cost of decoding the same frames from H.264 with
-// cv::VideoCapture::read, and the frames per second of a whole analysis run
-// fed by a 1080p H.264 file and shown in a 960x540 label. After the table it
-// prints the ratios between them, all from this one run.
+// frameProcessing (with OpenCV's threads and with one thread) at 640x480,
+// 1280x720 and 1920x1080 on two kinds of frames: "real", decoded H.264 of
+// textured, blurred, noisy slides (RealisticSlide), and "drawn", the tests'
+// flat slides with a little noise. Then the cost of decoding the frames from
+// H.264 with cv::VideoCapture::read, and the frames per second of a whole
+// analysis run fed by a 1080p H.264 file and shown in a 960x540 label. After
+// the table it prints the ratios between them, all from this one run.
 //
 // Run it from the build folder:  ./bench/sorvane_bench
 // (Google Benchmark options apply, e.g. --benchmark_filter=1920x1080 or
@@ -11,6 +13,7 @@
 
 #include "AnalysisParameters.h"
 #include "ColourMasks.h"
+#include "RealisticSlide.h"
 #include "ReferenceAnalysis.h"
 #include "SlideVideo.h"
 #include "SorvaneCore.h"
@@ -41,6 +44,7 @@ const cv::Size kLabelSize(960, 540);
 
 struct FrameSet
 {
+    std::string kind; // "real" or "drawn"
     cv::Size size;
     std::vector<cv::Mat> frames;
     std::string video; // the same frames, H.264
@@ -67,6 +71,15 @@ std::vector<cv::Mat> slide(cv::Size size)
         noisy.convertTo(frame, CV_8UC3);
     }
     return frames;
+}
+
+// The frames of a realistic slide as they come out of an H.264 file.
+std::vector<cv::Mat> realSlide(cv::Size size, const std::string& video)
+{
+    return fixtures::writeAndDecodeH264(
+        video,
+        fixtures::realisticSlideFrames(size, kSlideFrames, static_cast<unsigned>(size.width)),
+        kDecodeRepeats);
 }
 
 bool writeH264(const std::string& path, const std::vector<cv::Mat>& frames, int repeats)
@@ -147,6 +160,16 @@ void programFrame(benchmark::State& state, const FrameSet* set)
         state.ResumeTiming();
         slide.feed(frame, output);
     }
+}
+
+// The same with OpenCV held to one thread, as on a machine whose other core
+// is busy.
+void programFrameOneThread(benchmark::State& state, const FrameSet* set)
+{
+    const int threads = cv::getNumThreads();
+    cv::setNumThreads(1);
+    programFrame(state, set);
+    cv::setNumThreads(threads);
 }
 
 void decodeFrame(benchmark::State& state, const FrameSet* set)
@@ -230,15 +253,19 @@ void printRatios(const RatioReporter& r, const std::vector<FrameSet>& sets)
 {
     std::printf("\nRatios (from this run):\n");
     for (const FrameSet& set : sets) {
-        const std::string n = sizeName(set.size);
+        const std::string n = set.kind + "/" + sizeName(set.size);
         const std::string ref = "reference/" + n;
         const std::string prog = "frameProcessing/" + n;
+        const std::string one = "frameProcessing1thread/" + n;
         const std::string dec = "decode/" + n;
         if (r.has(ref) && r.has(prog))
-            std::printf("  %-9s  frameProcessing is %6.1f times faster than the reference\n",
+            std::printf("  %-15s  frameProcessing is %6.1f times faster than the reference\n",
                         n.c_str(), r.time(ref) / r.time(prog));
+        if (r.has(ref) && r.has(one))
+            std::printf("  %-15s  with one thread     %6.1f times faster than the reference\n",
+                        n.c_str(), r.time(ref) / r.time(one));
         if (r.has(prog) && r.has(dec))
-            std::printf("  %-9s  frameProcessing takes %5.2f of the decode time of a frame\n",
+            std::printf("  %-15s  frameProcessing takes %5.2f of the decode time of a frame\n",
                         n.c_str(), r.time(prog) / r.time(dec));
     }
     if (r.hasFps("analysisRun/1920x1080"))
@@ -268,15 +295,23 @@ int main(int argc, char** argv)
 
     std::vector<FrameSet> sets;
     for (const cv::Size size : {cv::Size(640, 480), cv::Size(1280, 720), cv::Size(1920, 1080)}) {
-        FrameSet set;
-        set.size = size;
-        set.frames = slide(size);
-        set.video = dir.filePath(QString::fromStdString(sizeName(size) + ".mp4")).toStdString();
-        if (!writeH264(set.video, set.frames, kDecodeRepeats)) {
-            std::fprintf(stderr, "Cannot write the H.264 video %s.\n", set.video.c_str());
+        FrameSet real;
+        real.kind = "real";
+        real.size = size;
+        real.video =
+            dir.filePath(QString::fromStdString("real-" + sizeName(size) + ".mp4")).toStdString();
+        real.frames = realSlide(size, real.video);
+        FrameSet drawn;
+        drawn.kind = "drawn";
+        drawn.size = size;
+        drawn.frames = slide(size);
+        drawn.video = dir.filePath(QString::fromStdString(sizeName(size) + ".mp4")).toStdString();
+        if (real.frames.empty() || !writeH264(drawn.video, drawn.frames, kDecodeRepeats)) {
+            std::fprintf(stderr, "Cannot write the H.264 videos of %s.\n", sizeName(size).c_str());
             return 1;
         }
-        sets.push_back(std::move(set));
+        sets.push_back(std::move(real));
+        sets.push_back(std::move(drawn));
     }
     FrameSet run = sets.back();
     run.video = dir.filePath("run-1920x1080.mp4").toStdString();
@@ -286,11 +321,15 @@ int main(int argc, char** argv)
     }
 
     for (const FrameSet& set : sets) {
-        const std::string n = sizeName(set.size);
+        const std::string n = set.kind + "/" + sizeName(set.size);
         benchmark::RegisterBenchmark(("reference/" + n).c_str(), referenceFrame, &set)
             ->Unit(benchmark::kMillisecond)
             ->UseRealTime();
         benchmark::RegisterBenchmark(("frameProcessing/" + n).c_str(), programFrame, &set)
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime();
+        benchmark::RegisterBenchmark(("frameProcessing1thread/" + n).c_str(), programFrameOneThread,
+                                     &set)
             ->Unit(benchmark::kMillisecond)
             ->UseRealTime();
         benchmark::RegisterBenchmark(("decode/" + n).c_str(), decodeFrame, &set)

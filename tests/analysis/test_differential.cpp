@@ -12,11 +12,13 @@
 #include "FrameDisplay.h"
 #include "FrameDrawing.h"
 #include "MatToQImage.h"
+#include "RealisticSlide.h"
 #include "ReferenceAnalysis.h"
 #include "RunState.h"
 #include "SlideVideo.h"
 #include "SorvaneCore.h"
 
+#include <QTemporaryDir>
 #include <QtTest>
 
 #include <opencv2/imgproc.hpp>
@@ -248,6 +250,8 @@ private slots:
     void colourMasks();
     void threadCounts_data();
     void threadCounts();
+    void realisticFrames_data();
+    void realisticFrames();
     void display_data();
     void display();
 };
@@ -527,6 +531,36 @@ void TestDifferential::threadCounts()
     const QString diff = comparison.steps(frames);
     cv::setNumThreads(before);
     QVERIFY2(diff.isEmpty(), qPrintable(diff));
+}
+
+void TestDifferential::realisticFrames_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<int>("threads");
+    QTest::newRow("640x480") << QSize(640, 480) << 2;
+    QTest::newRow("1280x720, one thread") << QSize(1280, 720) << 1;
+}
+
+// Frames as hard as a camera's (texture, blur, noise, H.264's blocks): the
+// same records and pixels as the reference, and the slide is measured.
+void TestDifferential::realisticFrames()
+{
+    QFETCH(QSize, size);
+    QFETCH(int, threads);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const cv::Size frameSize(size.width(), size.height());
+    const std::vector<cv::Mat> frames =
+        fixtures::writeAndDecodeH264(dir.filePath(QStringLiteral("real.mp4")).toStdString(),
+                                     fixtures::realisticSlideFrames(frameSize, 12));
+    QCOMPARE(frames.size(), std::size_t(12));
+    const int before = cv::getNumThreads();
+    cv::setNumThreads(threads);
+    Comparison comparison(frameSize);
+    const QString diff = comparison.steps(frames);
+    cv::setNumThreads(before);
+    QVERIFY2(diff.isEmpty(), qPrintable(diff));
+    QVERIFY(comparison.records() >= 6);
 }
 
 void TestDifferential::display_data()

@@ -1,0 +1,147 @@
+#include "RealisticSlide.h"
+
+#include "Fixtures.h"
+
+#include <opencv2/imgproc.hpp>
+#include <opencv2/videoio.hpp>
+
+#include <cmath>
+
+namespace fixtures {
+
+namespace {
+
+// Smooth random variation: noise at a coarse scale, blown up and blurred.
+cv::Mat cloudy(cv::Size size, cv::RNG& rng, int cell, double amplitude)
+{
+    cv::Mat coarse(std::max(2, size.height / cell), std::max(2, size.width / cell), CV_32F);
+    rng.fill(coarse, cv::RNG::NORMAL, 0, amplitude);
+    cv::Mat fine;
+    cv::resize(coarse, fine, size, 0, 0, cv::INTER_CUBIC);
+    return fine;
+}
+
+// Ice: off-white with cloudy shading, fine grain and long pale scratches.
+cv::Mat iceTexture(cv::Size size, cv::RNG& rng)
+{
+    cv::Mat shade = cloudy(size, rng, 48, 9.0) + cloudy(size, rng, 8, 3.0);
+    cv::Mat grain(size, CV_32F);
+    rng.fill(grain, cv::RNG::NORMAL, 0, 2.5);
+    shade += grain;
+    cv::Mat ice(size, CV_8UC3);
+    for (int y = 0; y < size.height; ++y) {
+        const float* s = shade.ptr<float>(y);
+        cv::Vec3b* p = ice.ptr<cv::Vec3b>(y);
+        for (int x = 0; x < size.width; ++x)
+            p[x] = cv::Vec3b(cv::saturate_cast<uchar>(228 + s[x]),
+                             cv::saturate_cast<uchar>(226 + s[x]),
+                             cv::saturate_cast<uchar>(218 + s[x]));
+    }
+    const int scratches = size.width / 12;
+    for (int i = 0; i < scratches; ++i) {
+        const cv::Point a(rng.uniform(0, size.width), rng.uniform(0, size.height));
+        const double angle = rng.uniform(0.0, CV_PI);
+        const int length = rng.uniform(size.width / 20, size.width / 4);
+        const cv::Point b(a.x + static_cast<int>(length * std::cos(angle)),
+                          a.y + static_cast<int>(length * std::sin(angle)));
+        const int tone = rng.uniform(200, 250);
+        cv::line(ice, a, b, cv::Scalar(tone, tone, tone - 6), 1, cv::LINE_AA);
+    }
+    return ice;
+}
+
+// Granite: the stone's dark grey-green with light and dark speckles.
+void drawGranite(cv::Mat& frame, cv::Point centre, int radius, cv::RNG& rng)
+{
+    cv::Mat mask = cv::Mat::zeros(frame.size(), CV_8UC1);
+    cv::circle(mask, centre, radius, cv::Scalar(255), cv::FILLED, cv::LINE_AA);
+    const cv::Rect box =
+        cv::Rect(centre.x - radius - 1, centre.y - radius - 1, 2 * radius + 3, 2 * radius + 3) &
+        cv::Rect(0, 0, frame.cols, frame.rows);
+    for (int y = box.y; y < box.y + box.height; ++y) {
+        const uchar* m = mask.ptr<uchar>(y);
+        cv::Vec3b* p = frame.ptr<cv::Vec3b>(y);
+        for (int x = box.x; x < box.x + box.width; ++x) {
+            if (m[x] == 0)
+                continue;
+            const double speckle = rng.gaussian(9.0) + (rng.uniform(0, 40) == 0 ? 35.0 : 0.0);
+            const double a = m[x] / 255.0;
+            const cv::Vec3d stone(70 + speckle, 62 + speckle, 54 + speckle);
+            for (int c = 0; c < 3; ++c)
+                p[x][c] = cv::saturate_cast<uchar>(a * stone[c] + (1 - a) * p[x][c]);
+        }
+    }
+    // The handle: a lighter bar across the top of the stone.
+    const cv::Size handle(radius * 2 / 3, std::max(3, radius / 6));
+    cv::ellipse(frame, centre, handle, 0, 0, 360, cv::Scalar(150, 150, 160), cv::FILLED,
+                cv::LINE_AA);
+}
+
+// Blur along the slide's direction (downwards) over `length` rows.
+void motionBlur(cv::Mat& frame, int length)
+{
+    if (length < 2)
+        return;
+    cv::Mat kernel = cv::Mat::zeros(length, 1, CV_32F);
+    kernel.setTo(1.0f / static_cast<float>(length));
+    cv::filter2D(frame, frame, -1, kernel);
+}
+
+} // namespace
+
+std::vector<cv::Mat> realisticSlideFrames(cv::Size size, int frames, unsigned seed)
+{
+    cv::RNG rng(seed);
+    const cv::Mat ice = iceTexture(size, rng);
+    const int radius = size.height / 5;
+    const int markerDistance = radius / 2;
+    const int markerRadius = std::max(3, size.height / 120);
+    const int blur = std::max(2, size.height / 180);
+    std::vector<cv::Mat> out;
+    for (int i = 0; i < frames; ++i) {
+        cv::Mat frame = ice.clone();
+        const double t = frames > 1 ? static_cast<double>(i) / (frames - 1) : 0.0;
+        const cv::Point centre(size.width / 2 +
+                                   static_cast<int>(size.width * 0.05 * std::sin(3 * t)),
+                               radius + 4 + static_cast<int>((size.height - 2 * radius - 8) * t));
+        drawGranite(frame, centre, radius, rng);
+        const double angle = 0.1 * i;
+        const cv::Point marker(centre.x + static_cast<int>(markerDistance * std::cos(angle)),
+                               centre.y + static_cast<int>(markerDistance * std::sin(angle)));
+        cv::circle(frame, marker, markerRadius, kSpot, cv::FILLED, cv::LINE_AA);
+        motionBlur(frame, blur);
+        cv::Mat noise(size, CV_16SC3);
+        rng.fill(noise, cv::RNG::NORMAL, 0, 3);
+        cv::Mat noisy;
+        frame.convertTo(noisy, CV_16SC3);
+        noisy += noise;
+        noisy.convertTo(frame, CV_8UC3);
+        out.push_back(frame);
+    }
+    return out;
+}
+
+std::vector<cv::Mat> writeAndDecodeH264(const std::string& path, const std::vector<cv::Mat>& frames,
+                                        int repeats, double fps)
+{
+    if (frames.empty())
+        return {};
+    {
+        cv::VideoWriter writer(path, cv::VideoWriter::fourcc('a', 'v', 'c', '1'), fps,
+                               frames.front().size());
+        if (!writer.isOpened())
+            return {};
+        for (int r = 0; r < repeats; ++r)
+            for (const cv::Mat& frame : frames)
+                writer.write(frame);
+    }
+    std::vector<cv::Mat> decoded;
+    cv::VideoCapture capture(path, cv::CAP_FFMPEG);
+    cv::Mat frame;
+    while (static_cast<int>(decoded.size()) < static_cast<int>(frames.size()) &&
+           capture.read(frame))
+        decoded.push_back(frame.clone());
+    return decoded;
+}
+
+} // namespace fixtures
