@@ -10,6 +10,7 @@ packages=(
   locales   # locale data: a test builds a German locale to check the CSV's numbers
   librsvg2-bin   # rsvg-convert renders the icon's PNG sizes
   desktop-file-utils appstream mandoc lintian   # the package's lint tests
+  clang   # the second build, with clang
 )
 
 missing=()
