@@ -8,6 +8,9 @@ packages=(
   qtbase5-dev qtmultimedia5-dev libqt5multimedia5-plugins qttools5-dev qttools5-dev-tools
   libopencv-dev libqcustomplot-dev libbenchmark-dev
   locales   # locale data: a test builds a German locale to check the CSV's numbers
+  librsvg2-bin   # rsvg-convert renders the icon's PNG sizes
+  desktop-file-utils appstream mandoc lintian   # the package's lint tests
+  clang   # the second build, with clang
 )
 
 missing=()

@@ -4,6 +4,8 @@
 #   scripts/setup.sh test   install what is missing, build, run the test suite
 #   scripts/setup.sh test-sanitize   the same suite built with AddressSanitizer
 #                           and UndefinedBehaviorSanitizer, in build-sanitize/
+#   scripts/setup.sh build-clang     build everything with clang, warnings as
+#                           errors, in build-clang/ (runs nothing)
 set -euo pipefail
 
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -14,12 +16,18 @@ extra=()
 if [ "$mode" = test-sanitize ]; then
   build=${SORVANE_SANITIZE_BUILD_DIR:-$here/build-sanitize}
   extra=(-DSORVANE_SANITIZE=ON -DSORVANE_BUILD_BENCHMARKS=OFF)
+elif [ "$mode" = build-clang ]; then
+  build=${SORVANE_CLANG_BUILD_DIR:-$here/build-clang}
+  extra=(-DCMAKE_CXX_COMPILER=clang++)
 fi
+# ccache, when installed, keeps repeated builds short.
+command -v ccache >/dev/null && extra+=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 
 "$here/scripts/install-deps.sh"
 
 werror=OFF
 [ -n "${CI:-}" ] && werror=ON
+[ "$mode" = build-clang ] && werror=ON
 cmake -S "$here" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSORVANE_WERROR=$werror "${extra[@]}" >/dev/null
 cmake --build "$build" -j "$jobs"
 
@@ -27,14 +35,15 @@ case "$mode" in
   run)
     # Started from the folder that holds its icon.
     cd "$here/data"
-    exec "$build/src/Sorvane"
+    exec "$build/src/app/Sorvane"
     ;;
   test | test-sanitize)
     cd "$build"
     QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j "$jobs"
     ;;
+  build-clang) ;;
   *)
-    echo "usage: $0 run|test|test-sanitize" >&2
+    echo "usage: $0 run|test|test-sanitize|build-clang" >&2
     exit 2
     ;;
 esac

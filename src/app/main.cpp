@@ -1,4 +1,5 @@
 #include "ColourMasks.h"
+#include "InstallPaths.h"
 #include "mainwindow.h"
 
 #include <QApplication>
@@ -14,10 +15,13 @@ int main(int argc, char* argv[])
     std::thread warmUp(prepareColourTable);
 
     QApplication a(argc, argv);
+    // Lets the desktop match the window with the desktop entry and its icon.
+    QGuiApplication::setDesktopFileName(desktopId());
     QString locale = QLocale::system().name();
     QTranslator translator;
     // Without a matching file the texts stay in the program's own Italian.
-    (void)translator.load(QStringLiteral("/usr/local/bin/sorvane/sorvane_") + locale);
+    (void)loadTranslation(translator, locale,
+                          translationFolders(QCoreApplication::applicationDirPath()));
     QCoreApplication::installTranslator(&translator);
     MainWindow w;
     w.show();

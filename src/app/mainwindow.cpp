@@ -2,6 +2,7 @@
 
 #include "CameraList.h"
 #include "DisplayPlot.h"
+#include "InstallPaths.h"
 #include "SorvaneCore.h"
 
 #include <QAction>
@@ -53,7 +54,7 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent)
 
     showMaximized();
 
-    setWindowIcon(QIcon(QStringLiteral("stone.ico")));
+    setWindowIcon(findWindowIcon(QCoreApplication::applicationDirPath()));
 
     createMenus();
 
@@ -213,8 +214,9 @@ void MainWindow::on_button_save_clicked()
 {
     // The picture is taken at the click, before the dialog opens.
     const QImage immagine = widget_grafico->toPixmap(0, 0, 1.0).toImage();
-    QString fileName = QFileDialog::getSaveFileName(this, tr("Salva immagine con nome"),
-                                                    QDir::currentPath(), tr("Immagini (*.png)"));
+    QString fileName =
+        QFileDialog::getSaveFileName(this, tr("Salva immagine con nome"),
+                                     saveDialogFolder(QDir::currentPath()), tr("Immagini (*.png)"));
     // A cancelled dialog answers with an empty name: write nothing, say nothing.
     if (fileName.isEmpty())
         return;

@@ -490,8 +490,12 @@ void TestMenus::liveViewDevice()
     QFETCH(QVariant, stored);
     QFETCH(QString, opened);
 
-    if (QFile::exists(QStringLiteral("/dev/video0")))
-        QSKIP("a camera is attached: the capture would open it");
+    if (QFile::exists(QStringLiteral("/dev/video0"))) {
+        // QSKIP spelled out: clang's -Wpedantic refuses Qt 5's QSKIP(statement,
+        // ...) given the reason alone.
+        QTest::qSkip("a camera is attached: the capture would open it", __FILE__, __LINE__);
+        return;
+    }
     writeStore(stored);
     presented = cameras(count);
     BoxAnswerer answerer;
