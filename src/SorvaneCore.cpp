@@ -4,6 +4,7 @@
 #include "EventWait.h"
 #include "FrameAnalysis.h"
 #include "FrameDisplay.h"
+#include "UprightVideo.h"
 
 #include <QLabel>
 
@@ -20,7 +21,10 @@ int stato = 0;
 int slideNr = 0;
 bool uscita = false;
 cv::Size s;
+// The source: a camera is a plain device capture, any other source is read
+// as players show it. At most one of the two is open.
 cv::VideoCapture captVideo;
+UprightVideo videoFile;
 cv::Mat origin;
 cv::Mat img_output;
 
@@ -28,6 +32,15 @@ constexpr int kLiveWaitMs = 500;
 constexpr int kRunWaitMs = 1;
 constexpr std::size_t kTraceStartRecords = 2000;
 constexpr int kNarrowestStone = 99;
+
+// Reads the source's next frame into frame; false, with frame empty, when
+// there is none.
+bool readSource(cv::Mat& frame)
+{
+    if (videoFile.isOpened())
+        return videoFile.read(frame);
+    return captVideo.read(frame);
+}
 
 // Shows a frame in the label, scaled to the label's current size with its
 // proportions kept and without smoothing: the picture of MatToQImage,
@@ -87,15 +100,17 @@ bool startCamera(QString openPath)
 {
     bool isInt = false;
     const int deviceID = openPath.toInt(&isInt, 10);
+    captVideo.release();
+    videoFile.release();
     if (isInt)
         captVideo.open(deviceID);
     else
-        captVideo.open(openPath.toUtf8().toStdString());
-    if (!captVideo.isOpened()) {
+        videoFile.open(openPath.toUtf8().toStdString(), cv::CAP_ANY);
+    if (!captVideo.isOpened() && !videoFile.isOpened()) {
         std::cout << "Could not open reference " << openPath.toUtf8().constData() << std::endl;
         return false;
     }
-    captVideo.read(origin);
+    readSource(origin);
     if (origin.empty())
         return false;
     s = origin.size();
@@ -104,7 +119,7 @@ bool startCamera(QString openPath)
 
 bool readCamera()
 {
-    captVideo.read(origin);
+    readSource(origin);
     return !origin.empty();
 }
 
@@ -118,6 +133,7 @@ void stopLoop()
 {
     uscita = true;
     captVideo.release();
+    videoFile.release();
 }
 
 int frameProcessing(int& frameNum, std::vector<cv::KeyPoint>& bestKeyPoint,
@@ -137,7 +153,7 @@ int sorvaneAnalysis(QLabel& label_video, QCustomPlot& widget_grafico)
     int res = 0;
 
     while (getStato() == 1 && res == 0 && !uscita) {
-        captVideo.read(origin);
+        readSource(origin);
         ++frameNum;
         // A long slide keeps every point: the trace grows before it is full.
         if (static_cast<std::size_t>(idTraccia) >= traccia.size())
@@ -195,6 +211,7 @@ cv::Mat getImgOutput()
 void resetCoreForTesting()
 {
     captVideo.release();
+    videoFile.release();
     origin.release();
     img_output.release();
     s = cv::Size();
