@@ -324,8 +324,12 @@ private slots:
         QTest::newRow("csv through a symbolic link")
             << QStringList{"--csv", "sub/link.csv", "--plot", "old.png"} << "old.csv"
             << "old.png";
-        QTest::newRow("csv to /dev/null")
-            << QStringList{"--csv", "/dev/null", "--plot", "p.png"} << QString() << "p.png";
+        // A named pipe (as /dev/null, or a shell's process substitution) is
+        // written into, not replaced. The pipe is in the test's folder: were
+        // it replaced, nothing outside the test would be harmed.
+        QTest::newRow("csv into a pipe")
+            << QStringList{"--csv", "pipe", "--plot", "p.png"} << "pipe"
+            << "p.png";
     }
 
     void bothOutputsWritten()
@@ -337,24 +341,35 @@ private slots:
         const QString folder = stage();
         QVERIFY(
             QFile::link(QStringLiteral("../old.csv"), folder + QStringLiteral("/sub/link.csv")));
+        const QByteArray pipe = QFile::encodeName(folder + QStringLiteral("/pipe"));
+        QVERIFY(::mkfifo(pipe.constData(), 0644) == 0);
+        // The pipe's reader: open before the tool writes, read after it ends
+        // (the CSV fits in the pipe's buffer).
+        QFile reader;
+        const int readEnd = ::open(pipe.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        QVERIFY(readEnd >= 0);
+        QVERIFY(reader.open(readEnd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle));
+
         arguments.replaceInStrings(QStringLiteral("@DIR@"), folder);
         const ToolRun run = runTool(QFile::encodeName(folder),
                                     bytesOf(arguments << QStringLiteral("-q") << "a.mp4"));
         QCOMPARE(run.exitCode, 0);
         QVERIFY2(run.err.isEmpty(), run.err.constData());
 
-        if (!csv.isEmpty()) {
-            QVector<CsvRow> rows;
-            QVERIFY(parseCsv(readBytes(QFile::encodeName(folder + QLatin1Char('/') + csv)), rows));
-            QCOMPARE(recordsOf(rows), upright);
-        }
+        const QByteArray written =
+            csv == QLatin1String("pipe")
+                ? reader.readAll()
+                : readBytes(QFile::encodeName(folder + QLatin1Char('/') + csv));
+        QVector<CsvRow> rows;
+        QVERIFY(parseCsv(written, rows));
+        QCOMPARE(recordsOf(rows), upright);
         QCOMPARE(QImage(folder + QLatin1Char('/') + plot).size(), QSize(1200, 800));
-        // The link still leads to the file it names; /dev/null is still itself.
+        // The link still leads to the file it names; the pipe is still one.
         QVERIFY(QFileInfo(folder + QStringLiteral("/sub/link.csv")).isSymLink());
-        struct stat null
+        struct stat info
         {
         };
-        QVERIFY(::stat("/dev/null", &null) == 0 && S_ISCHR(null.st_mode));
+        QVERIFY(::lstat(pipe.constData(), &info) == 0 && S_ISFIFO(info.st_mode));
         // No temporary file is left behind.
         const QStringList hidden =
             QDir(folder).entryList(QDir::Hidden | QDir::Files) +
