@@ -366,9 +366,7 @@ private slots:
         QCOMPARE(QImage(folder + QLatin1Char('/') + plot).size(), QSize(1200, 800));
         // The link still leads to the file it names; the pipe is still one.
         QVERIFY(QFileInfo(folder + QStringLiteral("/sub/link.csv")).isSymLink());
-        struct stat info
-        {
-        };
+        struct stat info = {};
         QVERIFY(::lstat(pipe.constData(), &info) == 0 && S_ISFIFO(info.st_mode));
         // No temporary file is left behind.
         const QStringList hidden =
@@ -482,9 +480,7 @@ private slots:
         QVERIFY(written.contains("\n0," + video + ",0,"));
         QVERIFY(!QImage::fromData(readBytes(base + plot), "PNG").isNull());
         // Under the bytes given and no other name: not as UTF-8.
-        struct stat info
-        {
-        };
+        struct stat info = {};
         QVERIFY(::stat((base + "r\xc3\xa9sultats.csv").constData(), &info) != 0);
         QVERIFY(::stat((base + "pl\xc3\xa9.png").constData(), &info) != 0);
 

@@ -47,9 +47,7 @@ mode_t newFileMode()
 FileIdentity fileIdentity(const QByteArray& path)
 {
     FileIdentity identity;
-    struct stat info
-    {
-    };
+    struct stat info = {};
     if (::stat(path.constData(), &info) == 0) {
         identity.exists = true;
         identity.device = info.st_dev;
@@ -68,9 +66,7 @@ FileIdentity fileIdentity(const QByteArray& path)
 FileIdentity standardOutputIdentity()
 {
     FileIdentity identity;
-    struct stat info
-    {
-    };
+    struct stat info = {};
     if (::fstat(STDOUT_FILENO, &info) == 0 && S_ISREG(info.st_mode)) {
         identity.exists = true;
         identity.device = info.st_dev;
@@ -90,9 +86,7 @@ bool sameFile(const FileIdentity& a, const FileIdentity& b)
 
 Existing existingOutput(const QByteArray& path, const QByteArray& signature)
 {
-    struct stat info
-    {
-    };
+    struct stat info = {};
     if (::stat(path.constData(), &info) != 0)
         return errno == ENOENT ? Existing::Nothing : Existing::Unwritable;
     if (S_ISCHR(info.st_mode) || S_ISFIFO(info.st_mode))
@@ -135,9 +129,7 @@ bool OutputFile::fail(const QString& what)
 
 bool OutputFile::open()
 {
-    struct stat info
-    {
-    };
+    struct stat info = {};
     const bool exists = ::stat(path_.constData(), &info) == 0;
     if (exists && (S_ISCHR(info.st_mode) || S_ISFIFO(info.st_mode))) {
         inPlace_ = true;
@@ -148,6 +140,9 @@ bool OutputFile::open()
         return fail(systemError(EISDIR));
     if (exists && !S_ISREG(info.st_mode))
         return fail(QStringLiteral("not a regular file"));
+    // A file that may not be written is not replaced either.
+    if (exists && ::access(path_.constData(), W_OK) != 0)
+        return fail(systemError(errno));
 
     // Through a symbolic link the file it names is replaced, not the link.
     target_ = exists ? realPath(path_) : path_;

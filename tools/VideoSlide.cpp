@@ -30,9 +30,7 @@ QString systemError(int number)
 // looks at it; empty if it may be.
 QString fileProblem(const QByteArray& path)
 {
-    struct stat info
-    {
-    };
+    struct stat info = {};
     if (::stat(path.constData(), &info) != 0)
         return errno == ENOENT || errno == ENOTDIR
                    ? QStringLiteral("no such file")
