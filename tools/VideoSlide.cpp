@@ -1,31 +1,42 @@
 #include "VideoSlide.h"
 
+#include "ContainerLength.h"
+#include "FileNames.h"
 #include "SlideTracker.h"
-
-#include <QFile>
-#include <QFileInfo>
+#include "UprightVideo.h"
 
 #include <opencv2/core.hpp>
 #include <opencv2/videoio.hpp>
 
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
 
-// Container frame counts computed from duration and rate may be off by one;
-// a shorter decode than that is a truncated file.
-constexpr int kFrameCountSlack = 1;
-
-// Why path cannot be a video before any decoder looks at it; empty if it may be.
-QString fileProblem(const QString& path)
+QString systemError(int number)
 {
-    const QFileInfo info(path);
-    if (!info.exists())
-        return QStringLiteral("no such file");
-    if (info.isDir())
+    return QString::fromLocal8Bit(std::strerror(number));
+}
+
+// Why the file named by the bytes path cannot be a video before any decoder
+// looks at it; empty if it may be.
+QString fileProblem(const QByteArray& path)
+{
+    struct stat info = {};
+    if (::stat(path.constData(), &info) != 0)
+        return errno == ENOENT || errno == ENOTDIR
+                   ? QStringLiteral("no such file")
+                   : QStringLiteral("cannot be read: %1").arg(systemError(errno));
+    if (S_ISDIR(info.st_mode))
         return QStringLiteral("is a directory, not a video");
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return QStringLiteral("cannot be read: %1").arg(file.errorString());
-    if (file.size() == 0)
+    const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0)
+        return QStringLiteral("cannot be read: %1").arg(systemError(errno));
+    ::close(fd);
+    if (S_ISREG(info.st_mode) && info.st_size == 0)
         return QStringLiteral("empty file, no frames");
     return {};
 }
@@ -35,15 +46,16 @@ QString fileProblem(const QString& path)
 VideoSlide analyseVideoFile(const QString& path, const SlideProgress& progress)
 {
     VideoSlide slide;
-    slide.error = fileProblem(path);
+    const QByteArray nativePath = fileNameToSystem(path);
+    slide.error = fileProblem(nativePath);
     if (!slide.error.isEmpty())
         return slide;
 
     // Files are decoded by FFmpeg, the backend the capture tries first for
     // files; the other backends would only guess at image sequences or stream
     // pipelines and fill the terminal with their failures.
-    cv::VideoCapture capture;
-    if (!capture.open(QFile::encodeName(path).toStdString(), cv::CAP_FFMPEG)) {
+    UprightVideo capture;
+    if (!capture.open(nativePath.toStdString(), cv::CAP_FFMPEG)) {
         slide.error = QStringLiteral("not a video (no decoder recognises it)");
         return slide;
     }
@@ -77,13 +89,23 @@ VideoSlide analyseVideoFile(const QString& path, const SlideProgress& progress)
         return slide;
     }
 
+    slide.recordsBeforeCleaning = static_cast<int>(tracker.trace().size());
     slide.kept = tracker.finish();
     slide.analysed = true;
-    if (!failure.isEmpty())
+    if (!failure.isEmpty()) {
         slide.error = failure;
-    else if (slide.declaredFrames > 0 && slide.frames + kFrameCountSlack < slide.declaredFrames)
-        slide.error = QStringLiteral("truncated: only %1 of %2 frames could be decoded")
-                          .arg(slide.frames)
-                          .arg(slide.declaredFrames);
+        return slide;
+    }
+    // Decoding stopped early only when the file ends before its container
+    // does and frames the container counts are missing. A frame count alone
+    // says nothing: some containers only estimate it, and a file whose frame
+    // rate varies has fewer frames than the estimate.
+    const ContainerLength length = containerLength(nativePath.toStdString());
+    if (length.cutShort() && slide.frames < slide.declaredFrames)
+        slide.error = QStringLiteral("truncated: the file ends after %1 of the %2 bytes that its "
+                                     "container declares; %3 frames could be decoded")
+                          .arg(length.fileBytes)
+                          .arg(length.declaredBytes)
+                          .arg(slide.frames);
     return slide;
 }

@@ -15,13 +15,19 @@ struct VideoSlide
     // False when no frame could be analysed (the file is missing, unreadable,
     // not a video or holds no frames); error then says why.
     bool analysed = false;
-    // Why the file is bad input; empty when it is not. A truncated video is
-    // analysed as far as it decodes and has an error all the same.
+    // Why the file is bad input; empty when it is not. A truncated video (a
+    // file cut short, see ContainerLength) is analysed as far as it decodes
+    // and has an error all the same.
     QString error;
     // Frames decoded and analysed.
     int frames = 0;
-    // Frames the container declares, or 0 when it does not say.
+    // The container's frame count, which for some containers (Matroska, WebM)
+    // is only duration x rate; 0 when unknown. A progress total, never a
+    // measure of what is missing: a variable frame rate makes it wrong.
     int declaredFrames = 0;
+    // Records stored before the cleaning: frames analysed once a marker had
+    // been found.
+    int recordsBeforeCleaning = 0;
     // The kept records in the order in which they were stored; frameNum counts
     // the video's frames from 0.
     std::vector<PuntoTracciato> kept;
@@ -31,4 +37,6 @@ struct VideoSlide
 // declared total (0 when unknown).
 using SlideProgress = std::function<void(int done, int total)>;
 
+// Analyses the video file path, a name as fileNameFromSystem gives it. Its
+// frames are read upright, as players show them (UprightVideo).
 VideoSlide analyseVideoFile(const QString& path, const SlideProgress& progress = {});

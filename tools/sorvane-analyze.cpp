@@ -3,15 +3,16 @@
 // plot draws them, without a display.
 
 #include "DisplayPlot.h"
+#include "FileNames.h"
+#include "OutputFiles.h"
 #include "VideoSlide.h"
 
 #include <QApplication>
+#include <QBuffer>
 #include <QCommandLineParser>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QImage>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <qcustomplot.h>
 
 #include <opencv2/core/utils/logger.hpp>
@@ -20,6 +21,7 @@
 #include <cstdio>
 #include <memory>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -30,18 +32,39 @@ constexpr int kLargestSide = 16384;
 constexpr qint64 kProgressIntervalMs = 100;
 
 const char* const kName = "sorvane-analyze";
+// The first line of every CSV that the tool writes.
+const QByteArray kCsvHeader("slide,file,frame,x,y,limiteSx,limiteDx,distanzaRelativa\n");
+const QByteArray kPngSignature("\x89PNG\r\n\x1a\n", 8);
+
+// Messages are built as bytes, so that file names are printed as the system
+// gave them, whatever their encoding.
+void printTo(FILE* stream, const QByteArray& text)
+{
+    std::fwrite(text.constData(), 1, static_cast<std::size_t>(text.size()), stream);
+    std::fflush(stream);
+}
 
 void printTo(FILE* stream, const QString& text)
 {
-    std::fputs(text.toLocal8Bit().constData(), stream);
-    std::fflush(stream);
+    printTo(stream, text.toLocal8Bit());
+}
+
+// A file name as the system gave it.
+QByteArray shown(const QString& name)
+{
+    return fileNameToSystem(name);
+}
+
+int usageError(const QByteArray& message)
+{
+    printTo(stderr, QByteArray(kName) + ": " + message + "\nTry '" + kName +
+                        " --help' for more information.\n");
+    return kExitUsage;
 }
 
 int usageError(const QString& message)
 {
-    printTo(stderr, QStringLiteral("%1: %2\nTry '%1 --help' for more information.\n")
-                        .arg(QLatin1String(kName), message));
-    return kExitUsage;
+    return usageError(message.toLocal8Bit());
 }
 
 // Progress and summaries on standard error: a line rewritten in place on a
@@ -54,7 +77,7 @@ public:
 
     void start(const QString& file)
     {
-        file_ = file;
+        file_ = shown(file);
         clock_.start();
         lastShown_ = -kProgressIntervalMs;
     }
@@ -70,7 +93,8 @@ public:
         const QString count =
             total > 0 ? QStringLiteral("%1/%2").arg(done).arg(total) : QString::number(done);
         printTo(stderr,
-                QStringLiteral("\r\033[K%1: %2 frames, %3 fps").arg(file_, count, fps(done, now)));
+                "\r\033[K" + file_ +
+                    QStringLiteral(": %1 frames, %2 fps").arg(count, fps(done, now)).toLocal8Bit());
         lineOpen_ = true;
     }
 
@@ -79,17 +103,26 @@ public:
         if (quiet_)
             return;
         closeLine();
-        printTo(stderr, QStringLiteral("%1: %2 frames, %3 records kept, %4 fps\n")
-                            .arg(file_)
-                            .arg(slide.frames)
-                            .arg(slide.kept.size())
-                            .arg(fps(slide.frames, clock_.elapsed())));
+        printTo(stderr, file_ + QStringLiteral(": %1 frames, %2 records kept, %3 fps\n")
+                                    .arg(slide.frames)
+                                    .arg(slide.kept.size())
+                                    .arg(fps(slide.frames, clock_.elapsed()))
+                                    .toLocal8Bit());
     }
 
     void error(const QString& file, const QString& reason)
     {
         closeLine();
-        printTo(stderr, QStringLiteral("%1: %2: %3\n").arg(QLatin1String(kName), file, reason));
+        printTo(stderr,
+                QByteArray(kName) + ": " + shown(file) + ": " + reason.toLocal8Bit() + '\n');
+    }
+
+    // Shown even when quiet: the slide was analysed but says nothing.
+    void warning(const QString& file, const QString& message)
+    {
+        closeLine();
+        printTo(stderr, QByteArray(kName) + ": " + shown(file) +
+                            ": warning: " + message.toLocal8Bit() + '\n');
     }
 
 private:
@@ -109,16 +142,17 @@ private:
     bool quiet_;
     bool terminal_;
     bool lineOpen_ = false;
-    QString file_;
+    QByteArray file_;
     QElapsedTimer clock_;
     qint64 lastShown_ = 0;
 };
 
-// A CSV field: quoted, with its quotes doubled, when it holds a separator, a
-// quote, a line break or surrounding blanks.
+// A file name as a CSV field: the name's bytes as the system gave them,
+// quoted, with its quotes doubled, when it holds a separator, a quote, a line
+// break or surrounding blanks.
 QByteArray csvField(const QString& text)
 {
-    QByteArray field = text.toUtf8();
+    QByteArray field = shown(text);
     const bool quote = field.contains(',') || field.contains('"') || field.contains('\n') ||
                        field.contains('\r') || text.trimmed() != text;
     if (!quote)
@@ -137,7 +171,7 @@ QByteArray floatText(float value)
 
 QByteArray csvText(const QStringList& files, const std::vector<VideoSlide>& slides)
 {
-    QByteArray csv("slide,file,frame,x,y,limiteSx,limiteDx,distanzaRelativa\n");
+    QByteArray csv(kCsvHeader);
     for (std::size_t i = 0; i < slides.size(); ++i) {
         const QByteArray prefix = QByteArray::number(static_cast<qulonglong>(i)) + ',' +
                                   csvField(files[static_cast<int>(i)]) + ',';
@@ -194,10 +228,10 @@ int main(int argc, char* argv[])
         qputenv("QT_LOGGING_RULES", "default.debug=false;default.warning=false");
 
     // The toolkit gets the program name only, so that none of the arguments
-    // is taken as one of its own options.
+    // is taken as one of its own options. File names keep their bytes.
     QStringList arguments;
     for (int i = 0; i < argc; ++i)
-        arguments << QFile::decodeName(argv[i]);
+        arguments << fileNameFromSystem(QByteArray(argv[i]));
     char programName[] = "sorvane-analyze";
     int qtArgc = 1;
     char* qtArgv[] = {programName, nullptr};
@@ -224,8 +258,12 @@ int main(int argc, char* argv[])
         QStringLiteral("WIDTHxHEIGHT"), QStringLiteral("1200x800"));
     const QCommandLineOption quietOption(
         {QStringLiteral("q"), QStringLiteral("quiet")},
-        QStringLiteral("Show neither progress nor summaries, only errors."));
-    parser.addOptions({csvOption, plotOption, sizeOption, quietOption});
+        QStringLiteral("Show neither progress nor summaries, only errors and warnings."));
+    const QCommandLineOption forceOption(
+        QStringLiteral("force"),
+        QStringLiteral("Replace an existing output file even when it is not one that this tool "
+                       "wrote (a CSV starting with its header, a PNG image)."));
+    parser.addOptions({csvOption, plotOption, sizeOption, quietOption, forceOption});
     const QCommandLineOption helpOption({QStringLiteral("h"), QStringLiteral("help")},
                                         QStringLiteral("Show this help and exit."));
     const QCommandLineOption versionOption({QStringLiteral("v"), QStringLiteral("version")},
@@ -247,9 +285,18 @@ int main(int argc, char* argv[])
         return kExitOk;
     }
 
+    // Options that take one value take it once: of two values, one would be
+    // dropped without a word.
+    for (const QCommandLineOption* option : {&csvOption, &plotOption, &sizeOption}) {
+        if (parser.values(*option).size() > 1)
+            return usageError(
+                QStringLiteral("--%1 given more than once").arg(option->names().constFirst()));
+    }
+
     const QStringList videos = parser.positionalArguments();
     const QString csvPath = parser.value(csvOption);
     const QString plotPath = parser.value(plotOption);
+    const bool csvToStandardOutput = csvPath == QLatin1String("-");
     QSize plotSize;
     if (videos.isEmpty())
         return usageError(QStringLiteral("no video given"));
@@ -262,23 +309,65 @@ int main(int argc, char* argv[])
                                          "from 1 to %2")
                               .arg(parser.value(sizeOption))
                               .arg(kLargestSide));
-    if (!csvPath.isEmpty() && csvPath == plotPath)
+
+    // An output never replaces a video nor the other output, however either
+    // is spelled: names are compared as the file system resolves them.
+    struct Output
+    {
+        const char* option;
+        QString path;
+        FileIdentity identity;
+        QByteArray signature;
+        const char* kind;
+    };
+    std::vector<Output> outputs;
+    if (!csvPath.isEmpty())
+        outputs.push_back(
+            {"--csv", csvPath,
+             csvToStandardOutput ? standardOutputIdentity() : fileIdentity(shown(csvPath)),
+             kCsvHeader, "a CSV file written by sorvane-analyze"});
+    if (!plotPath.isEmpty())
+        outputs.push_back(
+            {"--plot", plotPath, fileIdentity(shown(plotPath)), kPngSignature, "a PNG image"});
+    if (outputs.size() == 2 &&
+        (csvPath == plotPath || sameFile(outputs[0].identity, outputs[1].identity)))
         return usageError(QStringLiteral("--csv and --plot name the same file"));
+    for (const Output& output : outputs) {
+        for (const QString& video : videos) {
+            if (!sameFile(output.identity, fileIdentity(shown(video))))
+                continue;
+            const bool toStandardOutput = csvToStandardOutput && output.path == csvPath;
+            const QByteArray destination =
+                toStandardOutput ? QByteArray("- (standard output)") : shown(output.path);
+            return usageError(QByteArray(output.option) + ' ' + destination + " is the video " +
+                              shown(video) + ": an output never replaces a video");
+        }
+    }
+    // Nor a file that the tool could not have written, unless told to.
+    for (const Output& output : outputs) {
+        if (csvToStandardOutput && output.path == csvPath)
+            continue;
+        if (!parser.isSet(forceOption) &&
+            existingOutput(shown(output.path), output.signature) == Existing::Foreign)
+            return usageError(QByteArray(output.option) + ' ' + shown(output.path) +
+                              ": the file exists and is not " + output.kind +
+                              "; --force replaces it");
+    }
 
     // The outputs are opened before the long work, so that a destination that
     // cannot be written is reported at once. Each is written to a temporary
     // file beside it and renamed into place only when complete.
-    std::unique_ptr<QSaveFile> csvFile;
-    std::unique_ptr<QSaveFile> plotFile;
-    const auto openOutput = [](const QString& path, std::unique_ptr<QSaveFile>& file) {
-        file = std::make_unique<QSaveFile>(path);
-        if (file->open(QIODevice::WriteOnly))
+    std::unique_ptr<OutputFile> csvFile;
+    std::unique_ptr<OutputFile> plotFile;
+    const auto openOutput = [](const QString& path, std::unique_ptr<OutputFile>& file) {
+        file = std::make_unique<OutputFile>(shown(path));
+        if (file->open())
             return true;
-        printTo(stderr, QStringLiteral("%1: %2: cannot be written: %3\n")
-                            .arg(QLatin1String(kName), path, file->errorString()));
+        printTo(stderr, QByteArray(kName) + ": " + shown(path) +
+                            ": cannot be written: " + file->errorString().toLocal8Bit() + '\n');
         return false;
     };
-    if (!csvPath.isEmpty() && csvPath != QLatin1String("-") && !openOutput(csvPath, csvFile))
+    if (!csvPath.isEmpty() && !csvToStandardOutput && !openOutput(csvPath, csvFile))
         return kExitBadInput;
     if (!plotPath.isEmpty() && !openOutput(plotPath, plotFile))
         return kExitBadInput;
@@ -298,6 +387,17 @@ int main(int argc, char* argv[])
             reporter.error(video, slide.error);
             allGood = false;
         }
+        // A slide without a record is no failure, but it would pass unnoticed.
+        if (slide.analysed && slide.kept.empty()) {
+            if (slide.recordsBeforeCleaning == 0)
+                reporter.warning(video,
+                                 QStringLiteral("no marker found in %1 frames").arg(slide.frames));
+            else
+                reporter.warning(video, QStringLiteral("no record kept of %1 frames: every marker "
+                                                       "was rejected or its stone was 99 pixels "
+                                                       "wide or less")
+                                            .arg(slide.frames));
+        }
         anyAnalysed = anyAnalysed || slide.analysed;
     }
 
@@ -312,8 +412,7 @@ int main(int argc, char* argv[])
     if (!csvPath.isEmpty()) {
         const QByteArray csv = csvText(videos, slides);
         if (csvFile) {
-            csvFile->write(csv);
-            if (!csvFile->commit()) {
+            if (!csvFile->write(csv) || !csvFile->commit()) {
                 reporter.error(csvPath,
                                QStringLiteral("cannot be written: %1").arg(csvFile->errorString()));
                 written = false;
@@ -327,7 +426,10 @@ int main(int argc, char* argv[])
     }
     if (plotFile) {
         const QImage image = plotImage(slides, plotSize);
-        if (!image.save(plotFile.get(), "PNG") || !plotFile->commit()) {
+        QByteArray png;
+        QBuffer buffer(&png);
+        const bool drawn = buffer.open(QIODevice::WriteOnly) && image.save(&buffer, "PNG");
+        if (!drawn || !plotFile->write(png) || !plotFile->commit()) {
             reporter.error(plotPath,
                            QStringLiteral("cannot be written: %1").arg(plotFile->errorString()));
             written = false;

@@ -4,6 +4,7 @@
 #include "EventWait.h"
 #include "FrameAnalysis.h"
 #include "FrameDisplay.h"
+#include "UprightVideo.h"
 
 #include <QLabel>
 
@@ -19,12 +20,24 @@ int stato = 0;
 int slideNr = 0;
 bool uscita = false;
 cv::Size s;
+// The source: a camera is a plain device capture, any other source is read
+// as players show it. At most one of the two is open.
 cv::VideoCapture captVideo;
+UprightVideo videoFile;
 cv::Mat origin;
 cv::Mat img_output;
 
 constexpr int kLiveWaitMs = 500;
 constexpr int kRunWaitMs = 1;
+
+// Reads the source's next frame into frame; false, with frame empty, when
+// there is none.
+bool readSource(cv::Mat& frame)
+{
+    if (videoFile.isOpened())
+        return videoFile.read(frame);
+    return captVideo.read(frame);
+}
 
 // Shows a frame in the label, scaled to the label's current size with its
 // proportions kept and without smoothing: the picture of MatToQImage,
@@ -84,15 +97,17 @@ bool startCamera(QString openPath)
 {
     bool isInt = false;
     const int deviceID = openPath.toInt(&isInt, 10);
+    captVideo.release();
+    videoFile.release();
     if (isInt)
         captVideo.open(deviceID);
     else
-        captVideo.open(openPath.toUtf8().toStdString());
-    if (!captVideo.isOpened()) {
+        videoFile.open(openPath.toUtf8().toStdString(), cv::CAP_ANY);
+    if (!captVideo.isOpened() && !videoFile.isOpened()) {
         std::cout << "Could not open reference " << openPath.toUtf8().constData() << std::endl;
         return false;
     }
-    captVideo.read(origin);
+    readSource(origin);
     if (origin.empty())
         return false;
     s = origin.size();
@@ -101,7 +116,7 @@ bool startCamera(QString openPath)
 
 bool readCamera()
 {
-    captVideo.read(origin);
+    readSource(origin);
     return !origin.empty();
 }
 
@@ -115,6 +130,7 @@ void stopLoop()
 {
     uscita = true;
     captVideo.release();
+    videoFile.release();
 }
 
 int frameProcessing(int& frameNum, std::vector<cv::KeyPoint>& bestKeyPoint,
@@ -131,7 +147,7 @@ int sorvaneAnalysis(QLabel& label_video, QCustomPlot& widget_grafico)
     SlideTracker slide(s);
     bool more = true;
     while (getStato() == 1 && more && !uscita) {
-        captVideo.read(origin);
+        readSource(origin);
         more = slide.feed(origin, img_output);
         showInLabel(label_video, img_output);
         waitInLoop(kRunWaitMs);
@@ -165,6 +181,7 @@ cv::Mat getImgOutput()
 void resetCoreForTesting()
 {
     captVideo.release();
+    videoFile.release();
     origin.release();
     img_output.release();
     s = cv::Size();

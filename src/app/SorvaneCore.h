@@ -33,6 +33,8 @@ int getSlideNr();
 void videoStart(QString openPath, QLabel& label_video, QCustomPlot& widget_grafico);
 // Opens the capture source and reads its first frame; true when that frame has
 // pixel data. Prints "Could not open reference <openPath>" when it cannot open.
+// A camera is read as it delivers its frames; a video file as players show it,
+// turned upright by the rotation its container states (UprightVideo).
 bool startCamera(QString openPath);
 // Reads the next frame into the current frame; true when it has pixel data.
 bool readCamera();

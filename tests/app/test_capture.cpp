@@ -4,6 +4,7 @@
 #include "EventWait.h"
 #include "Fixtures.h"
 #include "SorvaneCore.h"
+#include "StateWait.h"
 #include "StdoutCapture.h"
 
 #include <QLabel>
@@ -122,7 +123,10 @@ private slots:
     void waitDispatchesEventsUntilItsEnd()
     {
         // Events due early and late within the wait are both handled inside
-        // it, and the wait does not end with the first of them.
+        // it, and the wait does not end with the first of them. The order
+        // does not depend on the machine's speed: due timers fire in the
+        // order of their deadlines, and both events are due before the
+        // wait's own end (armed earlier, with shorter intervals).
         bool early = false;
         bool late = false;
         QTimer::singleShot(10, [&early] { early = true; });
@@ -153,7 +157,11 @@ private slots:
                 shown << level;
                 sizes << label.pixmap(Qt::ReturnByValue).size();
             }
-            if (level == -1 && shown.size() > 1 && ++emptyPasses == 40) // 1.6 s
+            // The watcher looks at most once every 40 ms, so 40 looks at an
+            // empty picture span more than one of the loop's 500 ms waits: it
+            // stays empty over several passes. A slower machine only makes
+            // them more.
+            if (level == -1 && shown.size() > 1 && ++emptyPasses == 40)
                 stopLoop();
         });
         watcher.start();
@@ -198,8 +206,10 @@ private slots:
         QLabel label;
         QCustomPlot plot;
         setStato(1);
-        QTimer::singleShot(700, [] { stopLoop(); });
+        // Ended as a close would, once the slide is plotted.
+        WhenReady stop([] { return getSlideNr() >= 1; }, [] { stopLoop(); });
         videoStart(path, label, plot);
+        QVERIFY(stop.done());
         QCOMPARE(plot.graphCount(), 1);
         QCOMPARE(getSlideNr(), 1);
         QCOMPARE(getStato(), 0);
@@ -211,8 +221,10 @@ private slots:
         QLabel label;
         QCustomPlot plot;
         StdoutCapture out;
-        QTimer::singleShot(100, [] { QCoreApplication::exit(0); });
+        // The application quits while the loop runs.
+        WhenReady quit([&out] { return !out.text().empty(); }, [] { QCoreApplication::exit(0); });
         videoStart(QStringLiteral("/nonexistent/source"), label, plot);
+        QVERIFY(quit.done());
         QVERIFY(!waitDispatchingEvents(1000));
         QVERIFY(!readCamera());
     }

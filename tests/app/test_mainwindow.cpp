@@ -3,6 +3,7 @@
 // it closes.
 
 #include "SorvaneCore.h"
+#include "StateWait.h"
 #include "StdoutCapture.h"
 #include "WindowTesting.h"
 #include "mainwindow.h"
@@ -132,16 +133,18 @@ private slots:
         {
             MainWindow w;
             w.show();
-            // Before the timer fires nothing has been opened.
-            QCoreApplication::processEvents();
+            // Building and showing the window opens nothing: the loop starts
+            // from the event loop.
             QVERIFY(out.text().empty());
-            // Clicked while the loop runs: the close is handled inside one
-            // of the loop's waits, and the loop then returns.
-            QTimer::singleShot(900, &w, [&] {
-                loopRan = out.text() == "Could not open reference 0\n";
-                w.close();
-            });
-            QTest::qWait(1500);
+            // Closed once the loop has reported its source, that is while it
+            // runs: the close is handled inside one of the loop's waits, and
+            // the loop then returns.
+            WhenReady close([&out] { return !out.text().empty(); },
+                            [&] {
+                                loopRan = out.text() == "Could not open reference 0\n";
+                                w.close();
+                            });
+            QTRY_VERIFY_WITH_TIMEOUT(close.done(), 120000);
             QVERIFY(!w.isVisible());
         }
         QVERIFY2(loopRan, out.text().c_str());

@@ -6,6 +6,8 @@
 #include "CameraTesting.h"
 #include "ModalBoxes.h"
 #include "SorvaneCore.h"
+#include "StateWait.h"
+#include "StdoutCapture.h"
 #include "mainwindow.h"
 
 #include <QAction>
@@ -17,14 +19,11 @@
 #include <QRegularExpression>
 #include <QSettings>
 #include <QTemporaryDir>
-#include <QTemporaryFile>
 #include <QTranslator>
 #include <QtTest>
 
-#include <cstdio>
-#include <iostream>
+#include <functional>
 #include <memory>
-#include <unistd.h>
 
 using cameratesting::kDefaultGone;
 using cameratesting::kNoHardware;
@@ -116,39 +115,6 @@ public:
     bool isEmpty() const override { return false; }
 };
 
-// Collects what the program writes to standard output while it lives.
-class StdoutCapture
-{
-public:
-    StdoutCapture()
-    {
-        std::cout.flush();
-        std::fflush(stdout);
-        saved = ::dup(STDOUT_FILENO);
-        file.open();
-        ::dup2(file.handle(), STDOUT_FILENO);
-    }
-    ~StdoutCapture() { release(); }
-    QString release()
-    {
-        if (saved >= 0) {
-            std::cout.flush();
-            std::fflush(stdout);
-            ::dup2(saved, STDOUT_FILENO);
-            ::close(saved);
-            saved = -1;
-            file.seek(0);
-            text = QString::fromUtf8(file.readAll());
-        }
-        return text;
-    }
-
-private:
-    QTemporaryFile file;
-    int saved = -1;
-    QString text;
-};
-
 } // namespace
 
 Q_DECLARE_METATYPE(modalboxes::Answer)
@@ -178,8 +144,9 @@ private:
     // nested event loop cannot enter it.
     std::unique_ptr<MainWindow> buildWindow(bool stopCapture = true);
     // Lets the event loop run, with it the capture loop, until the window is
-    // closed from a timer or by the code under test.
-    void runUntilClosed(MainWindow& window);
+    // closed: by the code under test, or once `closeWhen` holds, looked at
+    // from inside the running capture loop.
+    void runUntilClosed(MainWindow& window, const std::function<bool()>& closeWhen);
 
     std::unique_ptr<QTemporaryDir> dir;
     QString storeFile;
@@ -224,13 +191,23 @@ std::unique_ptr<MainWindow> TestMenus::buildWindow(bool stopCapture)
     return window;
 }
 
-void TestMenus::runUntilClosed(MainWindow& window)
+void TestMenus::runUntilClosed(MainWindow& window, const std::function<bool()>& closeWhen)
 {
-    // The close comes late enough for the capture loop to have started.
-    QTimer::singleShot(700, &window, [&window] { window.close(); });
+    WhenReady close(closeWhen, [&window] { window.close(); });
     // The capture loop runs inside this wait and ends once the window closes.
-    QTRY_VERIFY_WITH_TIMEOUT(!window.isVisible(), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(!window.isVisible(), 120000);
 }
+
+namespace {
+
+// The capture loop has opened its source, or reported that it could not: it
+// is running, and the next event is handled inside one of its waits.
+bool captureLoopRuns(const StdoutCapture& out)
+{
+    return out.text().find("Could not open reference") != std::string::npos;
+}
+
+} // namespace
 
 void TestMenus::cameraMenu_data()
 {
@@ -449,20 +426,25 @@ void TestMenus::chooseWhileCapturing()
     QFETCH(Answer, answer);
 
     presented = cameras(2);
+    StdoutCapture out;
     BoxAnswerer answerer({answer});
     auto window = buildWindow(false);
     QAction* action = cameraEntry(*window, 1);
     QVERIFY(action != nullptr);
 
+    // Chosen once the loop runs; the window is closed once the choice, and
+    // the box it asks, are over.
     bool openAfterAnswer = false;
     int statoAfterAnswer = -1;
-    QTimer::singleShot(400, window.get(), [&] {
-        setStato(1);
-        action->trigger();
-        statoAfterAnswer = getStato();
-        openAfterAnswer = window->isVisible();
-    });
-    runUntilClosed(*window);
+    WhenReady choose([&out] { return captureLoopRuns(out); },
+                     [&] {
+                         setStato(1);
+                         action->trigger();
+                         statoAfterAnswer = getStato();
+                         openAfterAnswer = window->isVisible();
+                     });
+    runUntilClosed(*window, [&choose] { return choose.done(); });
+    QVERIFY(choose.done());
 
     QCOMPARE(answerer.summary(), QStringList{kRestart});
     QCOMPARE(statoAfterAnswer, 0);
@@ -503,8 +485,8 @@ void TestMenus::liveViewDevice()
     QString output;
     {
         StdoutCapture capture;
-        runUntilClosed(*window);
-        output = capture.release();
+        runUntilClosed(*window, [&capture] { return captureLoopRuns(capture); });
+        output = QString::fromStdString(capture.text());
     }
     QVERIFY2(output.contains(QStringLiteral("Could not open reference %1\n").arg(opened)),
              qPrintable(output));

@@ -360,10 +360,16 @@ void TestAnalyzeTool::outputsAreWrittenWholeOrNotAtAll_data()
     QTest::addColumn<QString>("csvAfter");
 
     // Nothing to analyse: the previous results stay.
-    QTest::newRow("no video analysed") << false << true << QStringLiteral("old results\n");
+    QTest::newRow("no video analysed") << false << true
+                                       << QStringLiteral("slide,file,frame,"
+                                                         "x,y,limiteSx,limiteDx,"
+                                                         "distanzaRelativa\n0,"
+                                                         "old.avi,");
     // A destination that cannot be written is reported before any work.
     QTest::newRow("no such folder") << true << false << QString();
-    QTest::newRow("written") << true << true << QStringLiteral("slide,file,frame,");
+    QTest::newRow("written") << true << true
+                             << QStringLiteral("slide,file,frame,x,y,limiteSx,limiteDx,"
+                                               "distanzaRelativa\n0,");
 }
 
 void TestAnalyzeTool::outputsAreWrittenWholeOrNotAtAll()
@@ -373,10 +379,13 @@ void TestAnalyzeTool::outputsAreWrittenWholeOrNotAtAll()
     QFETCH(QString, csvAfter);
 
     const QString folder = path(QStringLiteral("out-%1").arg(QTest::currentDataTag()));
+    // The results of an earlier run, which the tool may replace.
     if (folderExists) {
         QVERIFY(QDir().mkpath(folder));
-        QVERIFY(writeBytes(folder + QStringLiteral("/r.csv"), "old results\n"));
-        QVERIFY(writeBytes(folder + QStringLiteral("/r.png"), "old picture\n"));
+        QVERIFY(writeBytes(folder + QStringLiteral("/r.csv"),
+                           "slide,file,frame,x,y,limiteSx,limiteDx,distanzaRelativa\n"
+                           "0,old.avi,3,320,100,230,411,-0.4972376\n"));
+        QVERIFY(QImage(8, 8, QImage::Format_RGB32).save(folder + QStringLiteral("/r.png"), "PNG"));
     }
     const QString video = videoIsGood ? slides_[1] : path(QStringLiteral("nowhere.avi"));
     const ToolRun run =
@@ -389,8 +398,11 @@ void TestAnalyzeTool::outputsAreWrittenWholeOrNotAtAll()
         QVERIFY(!QFile::exists(folder));
         return;
     }
-    QVERIFY(readBytes(folder + QStringLiteral("/r.csv")).startsWith(csvAfter.toUtf8()));
-    QCOMPARE(QImage(folder + QStringLiteral("/r.png")).isNull(), !videoIsGood);
+    const QByteArray csv = readBytes(folder + QStringLiteral("/r.csv"));
+    QVERIFY2(csv.startsWith(csvAfter.toUtf8()), csv.constData());
+    QCOMPARE(csv.contains("old.avi"), !videoIsGood);
+    QCOMPARE(QImage(folder + QStringLiteral("/r.png")).size(),
+             videoIsGood ? QSize(1200, 800) : QSize(8, 8));
     // No temporary file is left beside the results.
     QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden).size(), 2);
 }

@@ -1,0 +1,64 @@
+#include "UprightVideo.h"
+
+#include <opencv2/core.hpp>
+
+#include <cmath>
+
+namespace {
+
+// The container's rotation as a quarter turn counter-clockwise: 0, 90, 180 or
+// 270. An angle that is no whole quarter turn is not turned at all.
+int quarterTurn(double degrees)
+{
+    if (!std::isfinite(degrees))
+        return 0;
+    const long whole = std::lround(degrees);
+    if (std::fabs(degrees - static_cast<double>(whole)) > 0.5 || whole % 90 != 0)
+        return 0;
+    return static_cast<int>(((whole % 360) + 360) % 360);
+}
+
+} // namespace
+
+bool UprightVideo::open(const std::string& path, int apiPreference)
+{
+    release();
+    if (!capture_.open(path, apiPreference))
+        return false;
+    if (capture_.getBackendName() == "FFMPEG") {
+        capture_.set(cv::CAP_PROP_ORIENTATION_AUTO, 0);
+        rotation_ = quarterTurn(capture_.get(cv::CAP_PROP_ORIENTATION_META));
+    }
+    return true;
+}
+
+void UprightVideo::release()
+{
+    capture_.release();
+    stored_.release();
+    rotation_ = 0;
+}
+
+bool UprightVideo::read(cv::Mat& frame)
+{
+    // Frames that need no turn are read straight into the caller's matrix,
+    // exactly as cv::VideoCapture::read fills it.
+    if (rotation_ == 0)
+        return capture_.read(frame);
+    if (!capture_.read(stored_)) {
+        frame.release();
+        return false;
+    }
+    switch (rotation_) {
+    case 90:
+        cv::rotate(stored_, frame, cv::ROTATE_90_COUNTERCLOCKWISE);
+        break;
+    case 180:
+        cv::rotate(stored_, frame, cv::ROTATE_180);
+        break;
+    default:
+        cv::rotate(stored_, frame, cv::ROTATE_90_CLOCKWISE);
+        break;
+    }
+    return true;
+}
