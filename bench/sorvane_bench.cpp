@@ -21,6 +21,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QLabel>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -40,6 +41,7 @@ namespace {
 constexpr int kSlideFrames = 16;
 constexpr int kDecodeRepeats = 4;
 constexpr int kRunRepeats = 8;
+constexpr int kBatchRepeats = 40;
 const cv::Size kLabelSize(960, 540);
 
 struct FrameSet
@@ -210,6 +212,39 @@ void analysisRun(benchmark::State& state, const FrameSet* set)
     resetCoreForTesting();
 }
 
+// sorvane-analyze over a long 1080p H.264 clip, and the decoding of the same
+// clip alone with cv::VideoCapture::read: how close the batch analysis comes
+// to the speed of decoding.
+void batchTool(benchmark::State& state, const std::string* video)
+{
+    QTemporaryDir out;
+    for (auto _ : state) {
+        QProcess tool;
+        const auto start = std::chrono::steady_clock::now();
+        tool.start(QStringLiteral(SORVANE_ANALYZE_PATH),
+                   {QStringLiteral("-q"), QStringLiteral("--csv"), out.filePath("batch.csv"),
+                    QString::fromStdString(*video)});
+        if (!tool.waitForFinished(-1) || tool.exitCode() != 0) {
+            state.SkipWithError("sorvane-analyze failed");
+            return;
+        }
+        const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
+        state.SetIterationTime(elapsed.count());
+    }
+}
+
+void decodeClip(benchmark::State& state, const std::string* video)
+{
+    for (auto _ : state) {
+        cv::VideoCapture capture(*video, cv::CAP_FFMPEG);
+        cv::Mat frame;
+        int frames = 0;
+        while (capture.read(frame))
+            ++frames;
+        benchmark::DoNotOptimize(frames);
+    }
+}
+
 // The console table, keeping each benchmark's time per iteration (and the
 // run's frame rate) for the ratios.
 class RatioReporter : public benchmark::ConsoleReporter
@@ -268,6 +303,10 @@ void printRatios(const RatioReporter& r, const std::vector<FrameSet>& sets)
             std::printf("  %-15s  frameProcessing takes %5.2f of the decode time of a frame\n",
                         n.c_str(), r.time(prog) / r.time(dec));
     }
+    if (r.has("batch/1920x1080") && r.has("decodeClip/1920x1080"))
+        std::printf("  sorvane-analyze on a 1080p H.264 clip takes %.2f times the time of "
+                    "decoding it alone\n",
+                    r.time("batch/1920x1080") / r.time("decodeClip/1920x1080"));
     if (r.hasFps("analysisRun/1920x1080"))
         std::printf("  analysis run, 1080p H.264 shown at %dx%d: %.1f frames per second\n",
                     kLabelSize.width, kLabelSize.height, r.fps("analysisRun/1920x1080"));
@@ -339,6 +378,23 @@ int main(int argc, char** argv)
     benchmark::RegisterBenchmark("analysisRun/1920x1080", analysisRun, &run)
         ->Unit(benchmark::kMillisecond)
         ->UseManualTime()
+        ->Iterations(3);
+
+    // A long realistic clip for the batch tool: the realistic frames, repeated.
+    const std::string clip = dir.filePath("batch-1920x1080.mp4").toStdString();
+    if (fixtures::writeAndDecodeH264(
+            clip, fixtures::realisticSlideFrames(cv::Size(1920, 1080), kSlideFrames), kBatchRepeats)
+            .empty()) {
+        std::fprintf(stderr, "Cannot write the H.264 video %s.\n", clip.c_str());
+        return 1;
+    }
+    benchmark::RegisterBenchmark("batch/1920x1080", batchTool, &clip)
+        ->Unit(benchmark::kMillisecond)
+        ->UseManualTime()
+        ->Iterations(3);
+    benchmark::RegisterBenchmark("decodeClip/1920x1080", decodeClip, &clip)
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime()
         ->Iterations(3);
 
     RatioReporter reporter;

@@ -2,6 +2,7 @@
 
 #include "ContainerLength.h"
 #include "FileNames.h"
+#include "FrameReader.h"
 #include "SlideTracker.h"
 #include "UprightVideo.h"
 
@@ -63,25 +64,28 @@ VideoSlide analyseVideoFile(const QString& path, const SlideProgress& progress)
     slide.declaredFrames = declared > 0 && declared < 1e9 ? static_cast<int>(declared) : 0;
 
     // One slide from the file's first frame to its end; the first frame also
-    // fixes the centre column.
+    // fixes the centre column. The next frames are decoded while this one is
+    // analysed.
     SlideTracker tracker;
     cv::Mat frame;
     cv::Mat output;
     QString failure;
-    try {
+    {
+        FrameReader reader([&capture](cv::Mat& next) { return capture.read(next); });
+        std::string readFailure;
         bool more = true;
         while (more) {
-            capture.read(frame);
+            reader.next(frame, readFailure);
             more = tracker.feed(frame, output);
             if (more && progress)
                 progress(tracker.frames(), slide.declaredFrames);
         }
-    } catch (const cv::Exception& e) {
         // A failure of the decoder ends this video like its end would: what
         // was measured up to it is kept, and the failure is reported.
-        failure = QStringLiteral("analysis failed at frame %1: %2")
-                      .arg(tracker.frames())
-                      .arg(QString::fromStdString(e.msg));
+        if (!readFailure.empty())
+            failure = QStringLiteral("analysis failed at frame %1: %2")
+                          .arg(tracker.frames())
+                          .arg(QString::fromStdString(readFailure));
     }
     slide.frames = tracker.frames();
     if (slide.frames == 0) {

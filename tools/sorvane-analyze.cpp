@@ -13,13 +13,22 @@
 #include <QElapsedTimer>
 #include <QImage>
 #include <QRegularExpression>
+#include <QThread>
 #include <qcustomplot.h>
 
+#include <opencv2/core/utility.hpp>
 #include <opencv2/core/utils/logger.hpp>
 
+#include <algorithm>
+#include <atomic>
 #include <charconv>
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
+#include <functional>
 #include <memory>
+#include <mutex>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -30,6 +39,7 @@ constexpr int kExitBadInput = 1;
 constexpr int kExitUsage = 2;
 constexpr int kLargestSide = 16384;
 constexpr qint64 kProgressIntervalMs = 100;
+constexpr int kMostJobs = 256;
 
 const char* const kName = "sorvane-analyze";
 // The first line of every CSV that the tool writes.
@@ -67,47 +77,64 @@ int usageError(const QString& message)
     return usageError(message.toLocal8Bit());
 }
 
+// One video's analysis, done on a worker thread while the main thread
+// reports. The worker publishes its progress through the atomics and hands
+// the slide over by setting finished last.
+struct VideoJob
+{
+    QString path;
+    std::atomic<bool> started{false};
+    std::atomic<int> done{0};
+    std::atomic<int> total{0};
+    std::atomic<qint64> startedMs{0};
+    std::atomic<bool> finished{false};
+    VideoSlide slide;
+    qint64 elapsedMs = 0;
+};
+
 // Progress and summaries on standard error: a line rewritten in place on a
-// terminal, one summary line per video otherwise, nothing when quiet. Error
+// terminal (naming each video under way), one summary line per video
+// otherwise, in the order the videos were given; nothing when quiet. Error
 // messages are always shown.
 class Reporter
 {
 public:
     Reporter(bool quiet, bool terminal) : quiet_(quiet), terminal_(terminal) {}
 
-    void start(const QString& file)
-    {
-        file_ = shown(file);
-        clock_.start();
-        lastShown_ = -kProgressIntervalMs;
-    }
-
-    void progress(int done, int total)
+    void progress(const std::vector<std::unique_ptr<VideoJob>>& jobs, qint64 nowMs)
     {
         if (quiet_ || !terminal_)
             return;
-        const qint64 now = clock_.elapsed();
-        if (now - lastShown_ < kProgressIntervalMs && done != total)
+        QByteArray line;
+        for (const auto& job : jobs) {
+            if (!job->started || job->finished)
+                continue;
+            const int done = job->done;
+            const int total = job->total;
+            const QString count =
+                total > 0 ? QStringLiteral("%1/%2").arg(done).arg(total) : QString::number(done);
+            if (!line.isEmpty())
+                line += "  ";
+            line += shown(job->path) + QStringLiteral(": %1 frames, %2 fps")
+                                           .arg(count, fps(done, nowMs - job->startedMs))
+                                           .toLocal8Bit();
+        }
+        if (line.isEmpty())
             return;
-        lastShown_ = now;
-        const QString count =
-            total > 0 ? QStringLiteral("%1/%2").arg(done).arg(total) : QString::number(done);
-        printTo(stderr,
-                "\r\033[K" + file_ +
-                    QStringLiteral(": %1 frames, %2 fps").arg(count, fps(done, now)).toLocal8Bit());
+        printTo(stderr, "\r\033[K" + line);
         lineOpen_ = true;
     }
 
-    void summary(const VideoSlide& slide)
+    void summary(const VideoJob& job)
     {
         if (quiet_)
             return;
         closeLine();
-        printTo(stderr, file_ + QStringLiteral(": %1 frames, %2 records kept, %3 fps\n")
-                                    .arg(slide.frames)
-                                    .arg(slide.kept.size())
-                                    .arg(fps(slide.frames, clock_.elapsed()))
-                                    .toLocal8Bit());
+        printTo(stderr, shown(job.path) + QStringLiteral(": %1 frames, %2 records kept, %3 fps\n")
+                                              .arg(job.slide.frames)
+                                              .arg(job.slide.kept.size())
+                                              .arg(fps(job.slide.frames, job.elapsedMs))
+                                              .toLocal8Bit());
     }
 
     void error(const QString& file, const QString& reason)
@@ -211,6 +238,72 @@ bool parseSize(const QString& text, QSize& size)
            size.height() <= kLargestSide;
 }
 
+// Analyses the videos, `jobs` at a time, each on a worker thread, while this
+// thread shows the progress and hands each finished slide to report in the
+// order of the videos. Returns the slides in that order: the same slides,
+// whatever the number of jobs.
+std::vector<VideoSlide> analyseVideos(const QStringList& videos, int jobs, Reporter& reporter,
+                                      const std::function<void(const VideoJob&)>& report)
+{
+    std::vector<std::unique_ptr<VideoJob>> work;
+    for (const QString& video : videos) {
+        work.push_back(std::make_unique<VideoJob>());
+        work.back()->path = video;
+    }
+    // Several videos at once share the cores between them; the analysis of
+    // each then runs on one thread (its records do not depend on it).
+    const int workers = std::max(1, std::min(jobs, static_cast<int>(work.size())));
+    const int openCvThreads = cv::getNumThreads();
+    if (workers > 1)
+        cv::setNumThreads(1);
+
+    QElapsedTimer clock;
+    clock.start();
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::atomic<std::size_t> next{0};
+    std::vector<std::thread> threads;
+    for (int w = 0; w < workers; ++w) {
+        threads.emplace_back([&] {
+            for (std::size_t i = next++; i < work.size(); i = next++) {
+                VideoJob& job = *work[i];
+                job.startedMs = clock.elapsed();
+                job.started = true;
+                job.slide = analyseVideoFile(job.path, [&job](int done, int total) {
+                    job.done = done;
+                    job.total = total;
+                });
+                job.elapsedMs = clock.elapsed() - job.startedMs;
+                {
+                    std::lock_guard<std::mutex> lock(mutex);
+                    job.finished = true;
+                }
+                changed.notify_all();
+            }
+        });
+    }
+
+    std::size_t reported = 0;
+    while (reported < work.size()) {
+        {
+            std::unique_lock<std::mutex> lock(mutex);
+            changed.wait_for(lock, std::chrono::milliseconds(kProgressIntervalMs),
+                             [&] { return work[reported]->finished.load(); });
+        }
+        while (reported < work.size() && work[reported]->finished)
+            report(*work[reported++]);
+        reporter.progress(work, clock.elapsed());
+    }
+    for (std::thread& thread : threads)
+        thread.join();
+    cv::setNumThreads(openCvThreads);
+
+    std::vector<VideoSlide> slides;
+    for (auto& job : work)
+        slides.push_back(std::move(job->slide));
+    return slides;
+}
+
 } // namespace
 
 int main(int argc, char* argv[])
@@ -263,7 +356,12 @@ int main(int argc, char* argv[])
         QStringLiteral("force"),
         QStringLiteral("Replace an existing output file even when it is not one that this tool "
                        "wrote (a CSV starting with its header, a PNG image)."));
-    parser.addOptions({csvOption, plotOption, sizeOption, quietOption, forceOption});
+    const QCommandLineOption jobsOption(
+        {QStringLiteral("j"), QStringLiteral("jobs")},
+        QStringLiteral("Analyse <n> videos at once (default: the number of processor cores). The "
+                       "output is the same for any <n>."),
+        QStringLiteral("n"));
+    parser.addOptions({csvOption, plotOption, sizeOption, quietOption, forceOption, jobsOption});
     const QCommandLineOption helpOption({QStringLiteral("h"), QStringLiteral("help")},
                                         QStringLiteral("Show this help and exit."));
     const QCommandLineOption versionOption({QStringLiteral("v"), QStringLiteral("version")},
@@ -287,10 +385,20 @@ int main(int argc, char* argv[])
 
     // Options that take one value take it once: of two values, one would be
     // dropped without a word.
-    for (const QCommandLineOption* option : {&csvOption, &plotOption, &sizeOption}) {
+    for (const QCommandLineOption* option : {&csvOption, &plotOption, &sizeOption, &jobsOption}) {
         if (parser.values(*option).size() > 1)
             return usageError(
                 QStringLiteral("--%1 given more than once").arg(option->names().constFirst()));
+    }
+
+    int jobs = QThread::idealThreadCount();
+    if (parser.isSet(jobsOption)) {
+        bool number = false;
+        jobs = parser.value(jobsOption).toInt(&number);
+        if (!number || jobs < 1 || jobs > kMostJobs)
+            return usageError(QStringLiteral("invalid --jobs '%1': expected a number from 1 to %2")
+                                  .arg(parser.value(jobsOption))
+                                  .arg(kMostJobs));
     }
 
     const QStringList videos = parser.positionalArguments();
@@ -376,13 +484,11 @@ int main(int argc, char* argv[])
     std::vector<VideoSlide> slides;
     bool anyAnalysed = false;
     bool allGood = true;
-    for (const QString& video : videos) {
-        reporter.start(video);
-        slides.push_back(analyseVideoFile(
-            video, [&reporter](int done, int total) { reporter.progress(done, total); }));
-        const VideoSlide& slide = slides.back();
+    const auto reportSlide = [&](const VideoJob& job) {
+        const VideoSlide& slide = job.slide;
+        const QString& video = job.path;
         if (slide.analysed)
-            reporter.summary(slide);
+            reporter.summary(job);
         if (!slide.error.isEmpty()) {
             reporter.error(video, slide.error);
             allGood = false;
@@ -399,7 +505,9 @@ int main(int argc, char* argv[])
                                             .arg(slide.frames));
         }
         anyAnalysed = anyAnalysed || slide.analysed;
-    }
+    };
+    for (VideoSlide& slide : analyseVideos(videos, jobs, reporter, reportSlide))
+        slides.push_back(std::move(slide));
 
     // With nothing analysed, existing outputs are left as they were.
     if (!anyAnalysed) {

@@ -14,6 +14,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <tuple>
+
 #include <cmath>
 #include <cstring>
 
@@ -128,6 +130,8 @@ private slots:
     void outputsAreWrittenWholeOrNotAtAll_data();
     void outputsAreWrittenWholeOrNotAtAll();
     void reportsOneLinePerVideoUnlessQuiet();
+    void sameOutputForAnyNumberOfJobs_data();
+    void sameOutputForAnyNumberOfJobs();
     void numbersIgnoreTheUserLocale();
 
 private:
@@ -327,6 +331,16 @@ void TestAnalyzeTool::usage_data()
         << QStringList{QStringLiteral("--plot"), out, QStringLiteral("--csv"), out,
                        QStringLiteral("@GOOD@")}
         << 2 << QString();
+    for (const char* jobs : {"0", "-1", "two", "257"})
+        QTest::addRow("jobs %s", jobs)
+            << QStringList{QStringLiteral("-j"), QString::fromLatin1(jobs), QStringLiteral("--csv"),
+                           out, QStringLiteral("@GOOD@")}
+            << 2 << QString();
+    QTest::newRow("jobs twice") << QStringList{QStringLiteral("-j"),     QStringLiteral("1"),
+                                               QStringLiteral("--jobs"), QStringLiteral("2"),
+                                               QStringLiteral("--csv"),  out,
+                                               QStringLiteral("@GOOD@")}
+                                << 2 << QString();
     QTest::newRow("help") << QStringList{QStringLiteral("--help")} << 0
                           << QStringLiteral("--csv <file>");
     QTest::newRow("version") << QStringList{QStringLiteral("--version")} << 0
@@ -421,6 +435,45 @@ void TestAnalyzeTool::reportsOneLinePerVideoUnlessQuiet()
     const ToolRun quiet = runTool(QStringList{QStringLiteral("--quiet")} + two);
     QCOMPARE(quiet.exitCode, 0);
     QVERIFY2(quiet.err.isEmpty(), quiet.err.constData());
+}
+
+void TestAnalyzeTool::sameOutputForAnyNumberOfJobs_data()
+{
+    QTest::addColumn<QString>("jobs");
+    QTest::newRow("2") << QStringLiteral("2");
+    QTest::newRow("3") << QStringLiteral("3");
+    QTest::newRow("more than videos") << QStringLiteral("9");
+}
+
+// Videos analysed side by side give the bytes of one at a time: the CSV, the
+// plot, the reports in the videos' order and the exit status, a bad video
+// among them included.
+void TestAnalyzeTool::sameOutputForAnyNumberOfJobs()
+{
+    QFETCH(QString, jobs);
+    const QString missing = path(QStringLiteral("missing.mp4"));
+    const QStringList videos{slides_[0], slides_[1], missing, slides_[2], slides_[1]};
+    const auto run = [&](const QString& n) {
+        const QString csv = path(QStringLiteral("jobs-%1.csv").arg(n));
+        const QString png = path(QStringLiteral("jobs-%1.png").arg(n));
+        const ToolRun result = runTool(QStringList{QStringLiteral("-j"), n, QStringLiteral("--csv"),
+                                                   csv, QStringLiteral("--plot"), png} +
+                                       videos);
+        return std::make_tuple(result, readBytes(csv), readBytes(png));
+    };
+    const auto [one, oneCsv, onePng] = run(QStringLiteral("1"));
+    const auto [many, manyCsv, manyPng] = run(jobs);
+    QCOMPARE(one.exitCode, 1);
+    QCOMPARE(many.exitCode, one.exitCode);
+    QVERIFY(!oneCsv.isEmpty());
+    QVERIFY(manyCsv == oneCsv);
+    QVERIFY(!onePng.isEmpty());
+    QVERIFY(manyPng == onePng);
+    // Each video's line, in order; only the frame rates may differ.
+    static const QRegularExpression rate(QStringLiteral("[0-9.]+ fps"));
+    QCOMPARE(QString::fromLocal8Bit(many.err).replace(rate, QStringLiteral("fps")),
+             QString::fromLocal8Bit(one.err).replace(rate, QStringLiteral("fps")));
+    QCOMPARE(one.err.count('\n'), videos.size());
 }
 
 void TestAnalyzeTool::numbersIgnoreTheUserLocale()
