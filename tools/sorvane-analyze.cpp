@@ -2,6 +2,7 @@
 // with the kept records written as CSV and the slides drawn as the window's
 // plot draws them, without a display.
 
+#include "AnalysisSettingsStore.h"
 #include "DisplayPlot.h"
 #include "VideoSlide.h"
 
@@ -225,7 +226,18 @@ int main(int argc, char* argv[])
     const QCommandLineOption quietOption(
         {QStringLiteral("q"), QStringLiteral("quiet")},
         QStringLiteral("Show neither progress nor summaries, only errors."));
-    parser.addOptions({csvOption, plotOption, sizeOption, quietOption});
+    const QCommandLineOption settingsOption(
+        QStringLiteral("settings"),
+        QStringLiteral("Read the analysis settings from the [analysis] group of the INI <file>, "
+                       "the keys the window stores."),
+        QStringLiteral("file"));
+    const QCommandLineOption scaleOption(
+        QStringLiteral("marker-scale"),
+        QStringLiteral("How many times wider the marker looks than in a 640x480 picture, 0.2 to "
+                       "10 (default 1, or the settings file's)."),
+        QStringLiteral("S"));
+    parser.addOptions(
+        {csvOption, plotOption, sizeOption, quietOption, settingsOption, scaleOption});
     const QCommandLineOption helpOption({QStringLiteral("h"), QStringLiteral("help")},
                                         QStringLiteral("Show this help and exit."));
     const QCommandLineOption versionOption({QStringLiteral("v"), QStringLiteral("version")},
@@ -264,6 +276,21 @@ int main(int argc, char* argv[])
                               .arg(kLargestSide));
     if (!csvPath.isEmpty() && csvPath == plotPath)
         return usageError(QStringLiteral("--csv and --plot name the same file"));
+    analysis::AnalysisSettings settings;
+    QString settingsError;
+    if (parser.isSet(settingsOption) &&
+        !readAnalysisSettingsFile(parser.value(settingsOption), settings, settingsError))
+        return usageError(settingsError);
+    if (parser.isSet(scaleOption)) {
+        bool ok = false;
+        settings.markerScale = parser.value(scaleOption).toDouble(&ok);
+        if (!ok || !settings.problem().empty())
+            return usageError(QStringLiteral("invalid --marker-scale '%1': expected a number "
+                                             "from %2 to %3")
+                                  .arg(parser.value(scaleOption))
+                                  .arg(analysis::kMinMarkerScale)
+                                  .arg(analysis::kMaxMarkerScale));
+    }
 
     // The outputs are opened before the long work, so that a destination that
     // cannot be written is reported at once. Each is written to a temporary
@@ -290,10 +317,12 @@ int main(int argc, char* argv[])
     for (const QString& video : videos) {
         reporter.start(video);
         slides.push_back(analyseVideoFile(
-            video, [&reporter](int done, int total) { reporter.progress(done, total); }));
+            video, [&reporter](int done, int total) { reporter.progress(done, total); }, settings));
         const VideoSlide& slide = slides.back();
         if (slide.analysed)
             reporter.summary(slide);
+        if (!slide.advice.isEmpty())
+            reporter.error(video, slide.advice);
         if (!slide.error.isEmpty()) {
             reporter.error(video, slide.error);
             allGood = false;

@@ -1,5 +1,7 @@
 #include "AnalysisSettingsStore.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <QSettings>
 
 #include <cmath>
@@ -101,6 +103,37 @@ AnalysisSettingsReading readAnalysisSettings(QSettings& store)
         s = analysis::AnalysisSettings();
     }
     return reading;
+}
+
+bool readAnalysisSettingsFile(const QString& path, analysis::AnalysisSettings& settings,
+                              QString& error)
+{
+    const QFileInfo info(path);
+    QFile file(path);
+    if (!info.exists())
+        error = QStringLiteral("no such file");
+    else if (info.isDir())
+        error = QStringLiteral("is a directory");
+    else if (!file.open(QIODevice::ReadOnly))
+        error = QStringLiteral("cannot be read: %1").arg(file.errorString());
+    if (!error.isEmpty()) {
+        error = QStringLiteral("settings file %1: %2").arg(path, error);
+        return false;
+    }
+    file.close();
+    QSettings store(path, QSettings::IniFormat);
+    if (store.status() != QSettings::NoError) {
+        error = QStringLiteral("settings file %1: not an INI file").arg(path);
+        return false;
+    }
+    const AnalysisSettingsReading reading = readAnalysisSettings(store);
+    if (!reading.problems.isEmpty()) {
+        error = QStringLiteral("settings file %1: %2")
+                    .arg(path, reading.problems.join(QStringLiteral("; ")));
+        return false;
+    }
+    settings = reading.settings;
+    return true;
 }
 
 void writeAnalysisSettings(QSettings& store, const analysis::AnalysisSettings& settings)

@@ -38,5 +38,11 @@ struct AnalysisSettingsReading
 
 AnalysisSettingsReading readAnalysisSettings(QSettings& store);
 
+// Reads the settings from an INI file (sorvane-analyze --settings). False,
+// with error set (English, naming the file), when the file cannot be read, is
+// not an INI file, or holds a value that cannot be used.
+bool readAnalysisSettingsFile(const QString& path, analysis::AnalysisSettings& settings,
+                              QString& error);
+
 // Writes every key of the group. The caller syncs and checks the store.
 void writeAnalysisSettings(QSettings& store, const analysis::AnalysisSettings& settings);
