@@ -10,7 +10,6 @@
 
 #include <QLabel>
 #include <QLocale>
-#include <QPointer>
 #include <QThreadPool>
 
 #include <opencv2/videoio.hpp>
@@ -147,6 +146,11 @@ void writeImage(QLabel& label_video)
 void requestCameraModeChange()
 {
     modeChangePending = true;
+}
+
+int openedCameraDevice()
+{
+    return captVideo.isOpened() ? openedDevice : -1;
 }
 
 bool cameraModeChangePending()

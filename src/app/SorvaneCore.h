@@ -47,6 +47,9 @@ void stopLoop();
 // slide. Nothing happens when the source is not a camera.
 void requestCameraModeChange();
 bool cameraModeChangePending();
+// The camera device the capture has open; -1 when its source is not a camera
+// or is closed.
+int openedCameraDevice();
 // Does what requestCameraModeChange asked for; true when the mode was set
 // again. The capture loop calls it before each live frame.
 bool applyPendingCameraMode();

@@ -189,7 +189,9 @@ void MainWindow::on_analysisSettings_triggered()
 
 void MainWindow::on_cameraFormat_triggered()
 {
-    CameraFormatDialog::edit(this, captureDeviceForCamera(getCamera()));
+    // The camera in use: the one the capture opened, else the default one.
+    const int opened = openedCameraDevice();
+    CameraFormatDialog::edit(this, opened >= 0 ? opened : captureDeviceForCamera(getCamera()));
 }
 
 void MainWindow::on_toggle_camera_clicked(int camera)
