@@ -26,13 +26,13 @@
 
 using fakecamera::askCalls;
 using fakecamera::FakeCapture;
-using fakecamera::FakeDeviceSpec;
+using fakecamera::FakeDevice;
 using fakecamera::FakeFormat;
 using fakecamera::hdCamera;
 using fakecamera::mode;
 using fakecamera::readBackCalls;
 
-Q_DECLARE_METATYPE(FakeDeviceSpec)
+Q_DECLARE_METATYPE(FakeDevice)
 Q_DECLARE_METATYPE(analysis::AnalysisSettings)
 
 namespace {
@@ -72,9 +72,9 @@ QStringList hdModes()
 
 const CameraMode kCameraDefault = mode("YUYV", 640, 480, 30);
 
-CameraIdentity identityOf(const FakeDeviceSpec& spec)
+CameraIdentity identityOf(const FakeDevice& device)
 {
-    return {spec.card, spec.busInfo};
+    return {device.card, device.busInfo};
 }
 
 void pointSettingsAt(const QString& dir)
@@ -149,7 +149,7 @@ void TestCameraFormat::cleanup()
 
 void TestCameraFormat::deviceQuery_data()
 {
-    QTest::addColumn<FakeDeviceSpec>("spec");
+    QTest::addColumn<FakeDevice>("device");
     QTest::addColumn<QStringList>("modes");
     QTest::addColumn<QStringList>("formatNames");
 
@@ -158,7 +158,7 @@ void TestCameraFormat::deviceQuery_data()
 
     // A stepwise size range: its ends and the usual sizes on its grid
     // (1600x1200 lies outside it, 1366x768 off its grid).
-    FakeDeviceSpec stepwise = hdCamera(QStringLiteral("Stepwise"));
+    FakeDevice stepwise = hdCamera(QStringLiteral("Stepwise"));
     FakeFormat grey;
     grey.fourcc = v4l2_fourcc('G', 'R', 'E', 'Y');
     grey.description = QStringLiteral("Greyscale");
@@ -176,7 +176,7 @@ void TestCameraFormat::deviceQuery_data()
 
     // A stepwise interval range: the fastest, the usual rates between, the
     // slowest.
-    FakeDeviceSpec rates = hdCamera(QStringLiteral("Rates"));
+    FakeDevice rates = hdCamera(QStringLiteral("Rates"));
     FakeFormat h264;
     h264.fourcc = v4l2_fourcc('H', '2', '6', '4');
     h264.description = QStringLiteral("H.264");
@@ -188,7 +188,7 @@ void TestCameraFormat::deviceQuery_data()
     QTest::newRow("stepwise rates") << rates << rateModes << QStringList{"H.264"};
 
     // A format the driver lists without sizes offers no mode.
-    FakeDeviceSpec sizeless = hdCamera(QStringLiteral("Sizeless"));
+    FakeDevice sizeless = hdCamera(QStringLiteral("Sizeless"));
     sizeless.formats[0].sizes.clear();
     QStringList withoutYuyv = hdModes();
     withoutYuyv.removeFirst();
@@ -200,17 +200,17 @@ void TestCameraFormat::deviceQuery_data()
 // sizes and each size's rates, in the device's order; and who it is.
 void TestCameraFormat::deviceQuery()
 {
-    QFETCH(FakeDeviceSpec, spec);
+    QFETCH(FakeDevice, device);
     QFETCH(QStringList, modes);
     QFETCH(QStringList, formatNames);
-    fakecamera::presentDevices({{kNode, spec}});
+    fakecamera::presentDevices({{kNode, device}});
 
     CameraOffer offer;
     QString error;
     QVERIFY(queryCamera(kNode, offer, &error));
     QVERIFY(error.isEmpty());
-    QCOMPARE(offer.identity.card, spec.card);
-    QCOMPARE(offer.identity.busInfo, spec.busInfo);
+    QCOMPARE(offer.identity.card, device.card);
+    QCOMPARE(offer.identity.busInfo, device.busInfo);
     QCOMPARE(modeTexts(offer.modes), modeTexts(parseModes(modes)));
     QStringList names = offer.formatNames.values();
     names.sort();
@@ -220,7 +220,7 @@ void TestCameraFormat::deviceQuery()
         QVERIFY(offer.offers(m));
     QVERIFY(!offer.offers(mode("MJPG", 3840, 2160, 30)));
     // 30 fps as a driver reports it.
-    if (spec.card == hdCamera().card)
+    if (device.card == hdCamera().card)
         QVERIFY(offer.offers(mode("MJPG", 1920, 1080, 30.0003)));
 }
 
@@ -240,10 +240,10 @@ void TestCameraFormat::deviceThatCannotBeAsked()
     QFETCH(bool, present);
     QFETCH(bool, videoCapture);
     QFETCH(QString, error);
-    FakeDeviceSpec spec = hdCamera();
-    spec.videoCapture = videoCapture;
-    fakecamera::presentDevices(present ? QMap<QString, FakeDeviceSpec>{{kNode, spec}}
-                                       : QMap<QString, FakeDeviceSpec>{});
+    FakeDevice device = hdCamera();
+    device.videoCapture = videoCapture;
+    fakecamera::presentDevices(present ? QMap<QString, FakeDevice>{{kNode, device}}
+                                       : QMap<QString, FakeDevice>{});
     CameraOffer offer;
     QString shown;
     QVERIFY(!queryCamera(kNode, offer, &shown));
@@ -314,11 +314,11 @@ void TestCameraFormat::openOrderAndReadBack()
     QFETCH(QString, granted);
     QFETCH(QString, refusal);
 
-    const FakeDeviceSpec spec = hdCamera();
+    const FakeDevice device = hdCamera();
     if (!nodePresent)
         fakecamera::presentDevices({});
     if (!stored.isEmpty())
-        QVERIFY(storeCameraMode({storedFor, spec.busInfo}, parseMode(stored)));
+        QVERIFY(storeCameraMode({storedFor, device.busInfo}, parseMode(stored)));
 
     QSignalSpy grantedSpy(&CoreNotices::instance(), &CoreNotices::cameraModeGranted);
     QSignalSpy refusedSpy(&CoreNotices::instance(), &CoreNotices::cameraModeRefused);
@@ -337,7 +337,7 @@ void TestCameraFormat::openOrderAndReadBack()
         QCOMPARE(refusedSpy.at(0).at(0).toString(), refusal);
     QCOMPARE(cameraModeText(lastCameraModeOutcome().granted), cameraModeText(outcome.granted));
     // Configuring never changes what is stored.
-    const std::optional<CameraMode> after = storedCameraMode({storedFor, spec.busInfo});
+    const std::optional<CameraMode> after = storedCameraMode({storedFor, device.busInfo});
     QCOMPARE(after.has_value(), !stored.isEmpty());
 }
 
@@ -345,8 +345,8 @@ void TestCameraFormat::openOrderAndReadBack()
 // unplugged, not to another camera on its port, and again once it is back.
 void TestCameraFormat::cameraUnpluggedBetweenRuns()
 {
-    const FakeDeviceSpec a = hdCamera(QStringLiteral("Camera A"));
-    const FakeDeviceSpec b = hdCamera(QStringLiteral("Camera B"));
+    const FakeDevice a = hdCamera(QStringLiteral("Camera A"));
+    const FakeDevice b = hdCamera(QStringLiteral("Camera B"));
     const CameraMode chosen = mode("MJPG", 1280, 720, 60);
     const QList<CameraMode> grantable = parseModes(hdModes());
 

@@ -42,7 +42,7 @@
 
 Q_DECLARE_METATYPE(analysis::AnalysisSettings)
 
-using fakecamera::FakeDeviceSpec;
+using fakecamera::FakeDevice;
 using fakecamera::hdCamera;
 using fakecamera::mode;
 

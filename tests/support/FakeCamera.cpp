@@ -13,8 +13,6 @@ namespace fakecamera {
 
 namespace {
 
-int opened = 0;
-
 void copyText(__u8* field, std::size_t size, const QString& text)
 {
     const QByteArray bytes = text.toUtf8();
@@ -39,7 +37,7 @@ v4l2_fract intervalOf(double rate)
 class FakeNode : public VideoDevice
 {
 public:
-    explicit FakeNode(FakeDeviceSpec spec) : spec_(std::move(spec)) {}
+    explicit FakeNode(FakeDevice device) : device_(std::move(device)) {}
 
     int control(unsigned long request, void* argument) override
     {
@@ -62,17 +60,17 @@ private:
     {
         std::memset(&caps, 0, sizeof caps);
         copyText(caps.driver, sizeof caps.driver, QStringLiteral("uvcvideo"));
-        copyText(caps.card, sizeof caps.card, spec_.card);
-        copyText(caps.bus_info, sizeof caps.bus_info, spec_.busInfo);
-        caps.device_caps = spec_.videoCapture ? V4L2_CAP_VIDEO_CAPTURE | V4L2_CAP_STREAMING
-                                              : V4L2_CAP_META_CAPTURE;
+        copyText(caps.card, sizeof caps.card, device_.card);
+        copyText(caps.bus_info, sizeof caps.bus_info, device_.busInfo);
+        caps.device_caps = device_.videoCapture ? V4L2_CAP_VIDEO_CAPTURE | V4L2_CAP_STREAMING
+                                                : V4L2_CAP_META_CAPTURE;
         caps.capabilities = caps.device_caps | V4L2_CAP_DEVICE_CAPS | V4L2_CAP_VIDEO_CAPTURE;
         return 0;
     }
 
     const FakeFormat* format(quint32 fourcc) const
     {
-        for (const FakeFormat& f : spec_.formats)
+        for (const FakeFormat& f : device_.formats)
             if (f.fourcc == fourcc)
                 return &f;
         return nullptr;
@@ -81,9 +79,9 @@ private:
     int enumFormat(v4l2_fmtdesc& desc) const
     {
         if (desc.type != V4L2_BUF_TYPE_VIDEO_CAPTURE ||
-            desc.index >= static_cast<quint32>(spec_.formats.size()))
+            desc.index >= static_cast<quint32>(device_.formats.size()))
             return EINVAL;
-        const FakeFormat& f = spec_.formats.at(static_cast<int>(desc.index));
+        const FakeFormat& f = device_.formats.at(static_cast<int>(desc.index));
         desc.pixelformat = f.fourcc;
         desc.flags = f.fourcc == v4l2_fourcc('M', 'J', 'P', 'G') ? V4L2_FMT_FLAG_COMPRESSED : 0;
         copyText(desc.description, sizeof desc.description, f.description);
@@ -158,7 +156,7 @@ private:
         return 0;
     }
 
-    FakeDeviceSpec spec_;
+    FakeDevice device_;
 };
 
 QString propertyName(int property)
@@ -179,11 +177,11 @@ QString propertyName(int property)
 
 } // namespace
 
-FakeDeviceSpec hdCamera(const QString& card, const QString& busInfo)
+FakeDevice hdCamera(const QString& card, const QString& busInfo)
 {
-    FakeDeviceSpec spec;
-    spec.card = card;
-    spec.busInfo = busInfo;
+    FakeDevice device;
+    device.card = card;
+    device.busInfo = busInfo;
     FakeFormat yuyv;
     yuyv.fourcc = v4l2_fourcc('Y', 'U', 'Y', 'V');
     yuyv.description = QStringLiteral("YUYV 4:2:2");
@@ -193,29 +191,17 @@ FakeDeviceSpec hdCamera(const QString& card, const QString& busInfo)
     mjpg.description = QStringLiteral("Motion-JPEG");
     mjpg.sizes = {
         {640, 480, {60, 30}, 0, 0}, {1280, 720, {60, 30}, 0, 0}, {1920, 1080, {60, 30}, 0, 0}};
-    spec.formats = {yuyv, mjpg};
-    return spec;
+    device.formats = {yuyv, mjpg};
+    return device;
 }
 
-QList<CameraMode> offeredModes(const FakeDeviceSpec& spec)
+void presentDevices(const QMap<QString, FakeDevice>& nodes)
 {
-    QList<CameraMode> modes;
-    for (const FakeFormat& f : spec.formats)
-        for (const FakeSize& s : f.sizes)
-            for (const double rate : s.rates)
-                modes.append({f.fourcc, s.width, s.height, rate});
-    return modes;
-}
-
-void presentDevices(const QMap<QString, FakeDeviceSpec>& nodes)
-{
-    opened = 0;
     setVideoDeviceOpener([nodes](const QString& node, int* error) -> std::unique_ptr<VideoDevice> {
         if (!nodes.contains(node)) {
             *error = ENOENT;
             return nullptr;
         }
-        ++opened;
         return std::make_unique<FakeNode>(nodes.value(node));
     });
 }
@@ -223,11 +209,6 @@ void presentDevices(const QMap<QString, FakeDeviceSpec>& nodes)
 void removeDevices()
 {
     setVideoDeviceOpener({});
-}
-
-int nodesOpened()
-{
-    return opened;
 }
 
 CameraMode mode(const char* fourcc, int width, int height, double fps)

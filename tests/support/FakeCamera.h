@@ -38,7 +38,7 @@ struct FakeFormat
     QList<double> stepRates;
 };
 
-struct FakeDeviceSpec
+struct FakeDevice
 {
     QString card;
     QString busInfo;
@@ -48,18 +48,14 @@ struct FakeDeviceSpec
 
 // A USB camera: YUYV 640x480 at 30 fps, and MJPG at 640x480, 1280x720 and
 // 1920x1080, each at 60 and 30 fps.
-FakeDeviceSpec hdCamera(const QString& card = QStringLiteral("HD USB Camera"),
-                        const QString& busInfo = QStringLiteral("usb-0000:00:14.0-1"));
-
-// The modes a spec's node offers, as queryCamera lists them.
-QList<CameraMode> offeredModes(const FakeDeviceSpec& spec);
+FakeDevice hdCamera(const QString& card = QStringLiteral("HD USB Camera"),
+                    const QString& busInfo = QStringLiteral("usb-0000:00:14.0-1"));
 
 // Makes the device opener present these nodes; any other node does not
-// exist (ENOENT). The opener counts the nodes opened.
-void presentDevices(const QMap<QString, FakeDeviceSpec>& nodes);
+// exist (ENOENT).
+void presentDevices(const QMap<QString, FakeDevice>& nodes);
 // Restores the real opener.
 void removeDevices();
-int nodesOpened();
 
 CameraMode mode(const char* fourcc, int width, int height, double fps);
 
