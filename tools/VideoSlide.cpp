@@ -42,9 +42,25 @@ QString fileProblem(const QByteArray& path)
     return {};
 }
 
+QString adviceText(const MarkerSizeHint& hint)
+{
+    return QStringLiteral("no record kept, but %1 of %2 frames showed blobs of the marker's colour "
+                          "of about %3 square pixels, %4 the accepted %5 to %6: try "
+                          "--marker-scale %7 (markerScale in the [analysis] group of a "
+                          "--settings file)")
+        .arg(hint.frames)
+        .arg(hint.framesFed)
+        .arg(QString::number(hint.typicalArea, 'f', 0),
+             hint.tooLarge ? QStringLiteral("larger than") : QStringLiteral("smaller than"),
+             QString::number(static_cast<double>(hint.minArea), 'g', 4),
+             QString::number(static_cast<double>(hint.maxArea), 'g', 4),
+             QString::number(hint.suggestedScale, 'f', 1));
+}
+
 } // namespace
 
-VideoSlide analyseVideoFile(const QString& path, const SlideProgress& progress)
+VideoSlide analyseVideoFile(const QString& path, const SlideProgress& progress,
+                            const analysis::AnalysisSettings& settings)
 {
     VideoSlide slide;
     const QByteArray nativePath = fileNameToSystem(path);
@@ -66,7 +82,7 @@ VideoSlide analyseVideoFile(const QString& path, const SlideProgress& progress)
     // One slide from the file's first frame to its end; the first frame also
     // fixes the centre column. The next frames are decoded while this one is
     // analysed.
-    SlideTracker tracker;
+    SlideTracker tracker(cv::Size(), settings);
     cv::Mat frame;
     cv::Mat output;
     QString failure;
@@ -96,6 +112,9 @@ VideoSlide analyseVideoFile(const QString& path, const SlideProgress& progress)
     slide.recordsBeforeCleaning = static_cast<int>(tracker.trace().size());
     slide.kept = tracker.finish();
     slide.analysed = true;
+    const MarkerSizeHint hint = tracker.markerSizeHint(slide.kept.size());
+    if (hint.applies)
+        slide.advice = adviceText(hint);
     if (!failure.isEmpty()) {
         slide.error = failure;
         return slide;

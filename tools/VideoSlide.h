@@ -1,5 +1,6 @@
 #pragma once
 
+#include "AnalysisSettings.h"
 #include "PuntoTracciato.h"
 
 #include <QString>
@@ -31,12 +32,18 @@ struct VideoSlide
     // The kept records in the order in which they were stored; frameNum counts
     // the video's frames from 0.
     std::vector<PuntoTracciato> kept;
+    // When no record was kept but marker-coloured blobs outside the area
+    // range were seen in many frames: what was seen and what to try. Empty
+    // otherwise.
+    QString advice;
 };
 
 // Called after every analysed frame with the frames done so far and the
 // declared total (0 when unknown).
 using SlideProgress = std::function<void(int done, int total)>;
 
-// Analyses the video file path, a name as fileNameFromSystem gives it. Its
-// frames are read upright, as players show them (UprightVideo).
-VideoSlide analyseVideoFile(const QString& path, const SlideProgress& progress = {});
+// Analyses the video file path, a name as fileNameFromSystem gives it, with
+// the given analysis settings. Its frames are read upright, as players show
+// them (UprightVideo).
+VideoSlide analyseVideoFile(const QString& path, const SlideProgress& progress = {},
+                            const analysis::AnalysisSettings& settings = {});

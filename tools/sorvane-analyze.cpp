@@ -2,6 +2,7 @@
 // with the kept records written as CSV and the slides drawn as the window's
 // plot draws them, without a display.
 
+#include "AnalysisSettingsStore.h"
 #include "DisplayPlot.h"
 #include "FileNames.h"
 #include "OutputFiles.h"
@@ -242,7 +243,9 @@ bool parseSize(const QString& text, QSize& size)
 // thread shows the progress and hands each finished slide to report in the
 // order of the videos. Returns the slides in that order: the same slides,
 // whatever the number of jobs.
-std::vector<VideoSlide> analyseVideos(const QStringList& videos, int jobs, Reporter& reporter,
+std::vector<VideoSlide> analyseVideos(const QStringList& videos, int jobs,
+                                      const analysis::AnalysisSettings& settings,
+                                      Reporter& reporter,
                                       const std::function<void(const VideoJob&)>& report)
 {
     std::vector<std::unique_ptr<VideoJob>> work;
@@ -269,10 +272,13 @@ std::vector<VideoSlide> analyseVideos(const QStringList& videos, int jobs, Repor
                 VideoJob& job = *work[i];
                 job.startedMs = clock.elapsed();
                 job.started = true;
-                job.slide = analyseVideoFile(job.path, [&job](int done, int total) {
-                    job.done = done;
-                    job.total = total;
-                });
+                job.slide = analyseVideoFile(
+                    job.path,
+                    [&job](int done, int total) {
+                        job.done = done;
+                        job.total = total;
+                    },
+                    settings);
                 job.elapsedMs = clock.elapsed() - job.startedMs;
                 {
                     std::lock_guard<std::mutex> lock(mutex);
@@ -361,7 +367,18 @@ int main(int argc, char* argv[])
         QStringLiteral("Analyse <n> videos at once (default: the number of processor cores). The "
                        "output is the same for any <n>."),
         QStringLiteral("n"));
-    parser.addOptions({csvOption, plotOption, sizeOption, quietOption, forceOption, jobsOption});
+    const QCommandLineOption settingsOption(
+        QStringLiteral("settings"),
+        QStringLiteral("Read the analysis settings from the [analysis] group of the INI <file>, "
+                       "the keys the window stores."),
+        QStringLiteral("file"));
+    const QCommandLineOption scaleOption(
+        QStringLiteral("marker-scale"),
+        QStringLiteral("How many times wider the marker looks than in a 640x480 picture, 0.2 to "
+                       "10 (default 1, or the settings file's)."),
+        QStringLiteral("S"));
+    parser.addOptions({csvOption, plotOption, sizeOption, quietOption, forceOption, jobsOption,
+                       settingsOption, scaleOption});
     const QCommandLineOption helpOption({QStringLiteral("h"), QStringLiteral("help")},
                                         QStringLiteral("Show this help and exit."));
     const QCommandLineOption versionOption({QStringLiteral("v"), QStringLiteral("version")},
@@ -385,7 +402,8 @@ int main(int argc, char* argv[])
 
     // Options that take one value take it once: of two values, one would be
     // dropped without a word.
-    for (const QCommandLineOption* option : {&csvOption, &plotOption, &sizeOption, &jobsOption}) {
+    for (const QCommandLineOption* option :
+         {&csvOption, &plotOption, &sizeOption, &jobsOption, &settingsOption, &scaleOption}) {
         if (parser.values(*option).size() > 1)
             return usageError(
                 QStringLiteral("--%1 given more than once").arg(option->names().constFirst()));
@@ -462,6 +480,22 @@ int main(int argc, char* argv[])
                               "; --force replaces it");
     }
 
+    analysis::AnalysisSettings settings;
+    QString settingsError;
+    if (parser.isSet(settingsOption) &&
+        !readAnalysisSettingsFile(parser.value(settingsOption), settings, settingsError))
+        return usageError(settingsError);
+    if (parser.isSet(scaleOption)) {
+        bool ok = false;
+        settings.markerScale = parser.value(scaleOption).toDouble(&ok);
+        if (!ok || !settings.problem().empty())
+            return usageError(QStringLiteral("invalid --marker-scale '%1': expected a number "
+                                             "from %2 to %3")
+                                  .arg(parser.value(scaleOption))
+                                  .arg(analysis::kMinMarkerScale)
+                                  .arg(analysis::kMaxMarkerScale));
+    }
+
     // The outputs are opened before the long work, so that a destination that
     // cannot be written is reported at once. Each is written to a temporary
     // file beside it and renamed into place only when complete.
@@ -495,7 +529,10 @@ int main(int argc, char* argv[])
         }
         // A slide without a record is no failure, but it would pass unnoticed.
         if (slide.analysed && slide.kept.empty()) {
-            if (slide.recordsBeforeCleaning == 0)
+            // The advice names the setting that would find the marker.
+            if (!slide.advice.isEmpty())
+                reporter.warning(video, slide.advice);
+            else if (slide.recordsBeforeCleaning == 0)
                 reporter.warning(video,
                                  QStringLiteral("no marker found in %1 frames").arg(slide.frames));
             else
@@ -506,7 +543,7 @@ int main(int argc, char* argv[])
         }
         anyAnalysed = anyAnalysed || slide.analysed;
     };
-    for (VideoSlide& slide : analyseVideos(videos, jobs, reporter, reportSlide))
+    for (VideoSlide& slide : analyseVideos(videos, jobs, settings, reporter, reportSlide))
         slides.push_back(std::move(slide));
 
     // With nothing analysed, existing outputs are left as they were.

@@ -57,6 +57,22 @@ Only the first 4 can be used.</translation>
         <source>Impossibile salvare l&apos;immagine</source>
         <translation>Could not save the image</translation>
     </message>
+    <message>
+        <source>&amp;Impostazioni analisi…</source>
+        <translation>Analysis &amp;settings…</translation>
+    </message>
+    <message>
+        <source>Scala e colori del marcatore per le prossime slide</source>
+        <translation>Marker scale and colours for the next slides</translation>
+    </message>
+    <message>
+        <source>&amp;Formato…</source>
+        <translation>&amp;Format…</translation>
+    </message>
+    <message>
+        <source>Formato, dimensioni e frequenza della camera in uso</source>
+        <translation>Pixel format, frame size and frame rate of the camera in use</translation>
+    </message>
 </context>
 <context>
     <name>QObject</name>
@@ -71,6 +87,116 @@ Only the first 4 can be used.</translation>
     <message>
         <source>La camera di default non é collegata</source>
         <translation>The default camera is not connected</translation>
+    </message>
+    <message>
+        <source>Nessun punto tenuto: in %1 frame su %2 c&apos;erano macchie del colore del marcatore di circa %3 px², più grandi dell&apos;intervallo ammesso (%4–%5 px²). Provare la scala del marcatore %6 in File → Impostazioni analisi…</source>
+        <translation>No point kept: %1 of %2 frames showed blobs of the marker&apos;s colour of about %3 px², larger than the accepted range (%4–%5 px²). Try the marker scale %6 in File → Analysis settings…</translation>
+    </message>
+    <message>
+        <source>Nessun punto tenuto: in %1 frame su %2 c&apos;erano macchie del colore del marcatore di circa %3 px², più piccole dell&apos;intervallo ammesso (%4–%5 px²). Provare la scala del marcatore %6 in File → Impostazioni analisi…</source>
+        <translation>No point kept: %1 of %2 frames showed blobs of the marker&apos;s colour of about %3 px², smaller than the accepted range (%4–%5 px²). Try the marker scale %6 in File → Analysis settings…</translation>
+    </message>
+    <message>
+        <source>non è un dispositivo di acquisizione video</source>
+        <translation>not a video capture device</translation>
+    </message>
+    <message>
+        <source>La camera ha rifiutato il formato %1: resta il suo formato (%2).</source>
+        <translation>The camera refused the format %1: it keeps its own format (%2).</translation>
+    </message>
+    <message>
+        <source>La camera non offre più il formato memorizzato %1: resta il suo formato (%2).</source>
+        <translation>The camera no longer offers the stored format %1: it keeps its own format (%2).</translation>
+    </message>
+</context>
+<context>
+    <name>AnalysisSettingsDialog</name>
+    <message>
+        <source>Impostazioni analisi</source>
+        <translation>Analysis settings</translation>
+    </message>
+    <message>
+        <source>Le nuove impostazioni valgono dalla prossima slide. La scala del marcatore dice quante volte il marcatore appare più largo di quello di un&apos;immagine 640×480 (per esempio 2,2 in 1920×1080).</source>
+        <translation>New settings apply from the next slide. The marker scale says how many times wider the marker appears than in a 640×480 picture (for example 2.2 at 1920×1080).</translation>
+    </message>
+    <message>
+        <source>Scala del marcatore</source>
+        <translation>Marker scale</translation>
+    </message>
+    <message>
+        <source>Tonalità del marcatore (0–180)</source>
+        <translation>Marker hue (0–180)</translation>
+    </message>
+    <message>
+        <source>Luminosità del marcatore (0–255)</source>
+        <translation>Marker lightness (0–255)</translation>
+    </message>
+    <message>
+        <source>Saturazione del marcatore (0–255)</source>
+        <translation>Marker saturation (0–255)</translation>
+    </message>
+    <message>
+        <source>Valori predefiniti</source>
+        <translation>Defaults</translation>
+    </message>
+    <message>
+        <source>Macchie accettate da %1 a %2 px²; bordi cercati da %3 px dal marcatore</source>
+        <translation>Blobs accepted from %1 to %2 px²; edges searched from %3 px beside the marker</translation>
+    </message>
+    <message>
+        <source>Ogni intervallo deve andare da un minimo a un massimo non più piccolo.</source>
+        <translation>Each range must go from a minimum to a maximum that is not smaller.</translation>
+    </message>
+    <message>
+        <source>Sorvane</source>
+        <translation>Sorvane</translation>
+    </message>
+    <message>
+        <source>Impossibile salvare le impostazioni dell&apos;analisi: restano in uso fino alla chiusura del programma.</source>
+        <translation>Could not save the analysis settings: they stay in use until the program closes.</translation>
+    </message>
+</context>
+<context>
+    <name>CameraFormatDialog</name>
+    <message>
+        <source>Formato della camera</source>
+        <translation>Camera format</translation>
+    </message>
+    <message>
+        <source>Camera: %1</source>
+        <translation>Camera: %1</translation>
+    </message>
+    <message>
+        <source>In uso: %1</source>
+        <translation>In use: %1</translation>
+    </message>
+    <message>
+        <source>In uso: non noto</source>
+        <translation>In use: not known</translation>
+    </message>
+    <message>
+        <source>Predefinito della camera (nessuna impostazione)</source>
+        <translation>Camera default (nothing set)</translation>
+    </message>
+    <message>
+        <source>La camera non offre più il formato memorizzato %1.</source>
+        <translation>The camera no longer offers the stored format %1.</translation>
+    </message>
+    <message>
+        <source>Il formato scelto viene chiesto alla camera subito, o alla fine della slide in corso.</source>
+        <translation>The chosen format is asked of the camera at once, or at the end of the slide under way.</translation>
+    </message>
+    <message>
+        <source>Sorvane</source>
+        <translation>Sorvane</translation>
+    </message>
+    <message>
+        <source>Impossibile leggere i formati della camera %1: %2</source>
+        <translation>Could not read the formats of camera %1: %2</translation>
+    </message>
+    <message>
+        <source>Impossibile salvare il formato scelto: la camera resta nel formato in uso.</source>
+        <translation>Could not save the chosen format: the camera stays in the format in use.</translation>
     </message>
 </context>
 </TS>

@@ -47,6 +47,17 @@ constexpr float kSpotMaxInertiaRatio = 100;
 constexpr float kSpotMinCircularity = 0.7f; // 4 pi area / perimeter^2
 constexpr float kSpotMaxCircularity = 50;
 
+// The blob area of the marker the detector's area range is made for: a filled
+// circle of radius 4 pixels (a marker in a 640x480 picture), eroded and
+// dilated as the spot mask is, gives a blob of about this area. The advice for
+// a slide that kept nothing suggests the marker scale that brings the blobs it
+// saw to this area.
+constexpr float kUsualSpotArea = 50; // square pixels
+// That advice is given when such blobs were seen in at least this many frames
+// and in at least this share of the slide's frames.
+constexpr int kHintMinFrames = 5;     // frames
+constexpr double kHintMinShare = 0.1; // of the frames fed
+
 // Accepting a marker against the best one so far (rows, truncated distance):
 // one lower in the frame is always taken; one higher is taken when it lies at
 // most kAcceptNearRows away, or more than kAcceptFarRows away (a new stone).

@@ -26,6 +26,7 @@ struct Center
     cv::Point2d location;
     double radius;
     double confidence;
+    double area; // the contour's area (its moment m00)
 };
 
 // The pixels that the lowest threshold level keeps (value > floor of that
@@ -104,6 +105,7 @@ std::vector<Center> findCenters(const cv::Mat& binary, cv::Point offset, const P
         Center center;
         center.confidence = 1;
         cv::Moments moms = cv::moments(contours[contourIdx]);
+        center.area = moms.m00;
         if (params.filterByArea) {
             double area = moms.m00;
             if (area < params.minArea || area >= params.maxArea)
@@ -362,4 +364,23 @@ std::vector<cv::KeyPoint> detectBlobs(const cv::Mat& image, const Params& params
         keypoints.push_back(kpt);
     }
     return keypoints;
+}
+
+std::vector<double> blobAreasOutsideRange(const cv::Mat& image, const Params& params)
+{
+    std::vector<double> areas;
+    if (image.empty() || image.type() != CV_8UC1)
+        return areas;
+    const int level = std::clamp(cvFloor(params.minThreshold), -1, 255);
+    const Foreground fg = scanForeground(image, level);
+    if (fg.box.empty())
+        return areas;
+    cv::Mat binary;
+    cv::threshold(image(fg.box), binary, level, 255, cv::THRESH_BINARY);
+    Params anyArea = params;
+    anyArea.filterByArea = false;
+    for (const Center& c : findCenters(binary, fg.box.tl(), anyArea))
+        if (c.area < params.minArea || c.area >= params.maxArea)
+            areas.push_back(c.area);
+    return areas;
 }

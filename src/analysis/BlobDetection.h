@@ -19,3 +19,11 @@
 // handed to cv::SimpleBlobDetector itself. An empty image has no blobs.
 std::vector<cv::KeyPoint> detectBlobs(const cv::Mat& image,
                                       const cv::SimpleBlobDetector::Params& params);
+
+// The areas (the contour's moment m00, as the detector measures it) of the
+// blobs of the lowest threshold level that pass every filter of params but the
+// area, and whose area lies outside params' area range: the blobs that a
+// detector with a wider area range would have taken. For a 0/255 mask every
+// level sees these blobs. Empty for an empty or not 8-bit single-channel image.
+std::vector<double> blobAreasOutsideRange(const cv::Mat& image,
+                                          const cv::SimpleBlobDetector::Params& params);

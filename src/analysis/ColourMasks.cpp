@@ -6,8 +6,10 @@
 #include <opencv2/imgproc.hpp>
 
 #include <algorithm>
+#include <condition_variable>
 #include <cstdint>
 #include <cstring>
+#include <mutex>
 #include <vector>
 
 namespace {
@@ -29,15 +31,15 @@ bool anchorInside(cv::Point anchor, int size)
 }
 
 // The marker's colour test on an eroded frame, with OpenCV's own calls.
-cv::Mat spotOfEroded(const cv::Mat& eroded)
+cv::Mat spotOfEroded(const cv::Mat& eroded, const analysis::AnalysisSettings& ranges)
 {
     cv::Mat hls;
     std::vector<cv::Mat> ch;
     cv::cvtColor(eroded, hls, cv::COLOR_BGR2HLS);
     cv::split(hls, ch);
-    cv::inRange(ch[0], analysis::kSpotHue.low, analysis::kSpotHue.high, ch[0]);
-    cv::inRange(ch[1], analysis::kSpotLightness.low, analysis::kSpotLightness.high, ch[1]);
-    cv::inRange(ch[2], analysis::kSpotSaturation.low, analysis::kSpotSaturation.high, ch[2]);
+    cv::inRange(ch[0], ranges.markerHue.low, ranges.markerHue.high, ch[0]);
+    cv::inRange(ch[1], ranges.markerLightness.low, ranges.markerLightness.high, ch[1]);
+    cv::inRange(ch[2], ranges.markerSaturation.low, ranges.markerSaturation.high, ch[2]);
     cv::Mat spot;
     cv::bitwise_and(ch[0], ch[2], spot);
     cv::bitwise_and(spot, ch[1], spot);
@@ -69,60 +71,6 @@ cv::Mat plainErode(const cv::Mat& bgr, cv::Point anchor)
               cv::morphologyDefaultBorderValue());
     return eroded;
 }
-
-// One bit for each of the 2^24 blue-green-red colours: set when the colour is
-// the marker's. Filled by running the marker's colour test on every colour,
-// so a lookup gives exactly what the conversion gives.
-class MarkerColours
-{
-public:
-    static const MarkerColours& instance()
-    {
-        static const MarkerColours table;
-        return table;
-    }
-
-    bool contains(uint32_t b, uint32_t g, uint32_t r) const
-    {
-        const uint32_t index = (b << 16) | (g << 8) | r;
-        return (bits_[index >> 6] >> (index & 63u)) & 1u;
-    }
-
-    // True when every marker colour has blue and red above green, so that
-    // pixels failing that test need no lookup.
-    bool screenHolds() const { return screenHolds_; }
-
-private:
-    MarkerColours() : bits_(std::size_t(1) << 18, 0)
-    {
-        cv::Mat bgr(256, 256, CV_8UC3);
-        for (int b = 0; b < 256; ++b) {
-            for (int g = 0; g < 256; ++g) {
-                uchar* p = bgr.ptr<uchar>(g);
-                for (int r = 0; r < 256; ++r) {
-                    p[3 * r] = static_cast<uchar>(b);
-                    p[3 * r + 1] = static_cast<uchar>(g);
-                    p[3 * r + 2] = static_cast<uchar>(r);
-                }
-            }
-            const cv::Mat spot = spotOfEroded(bgr);
-            for (int g = 0; g < 256; ++g) {
-                const uchar* s = spot.ptr<uchar>(g);
-                for (int r = 0; r < 256; ++r) {
-                    if (!s[r])
-                        continue;
-                    const uint32_t index = (uint32_t(b) << 16) | (uint32_t(g) << 8) | uint32_t(r);
-                    bits_[index >> 6] |= uint64_t(1) << (index & 63u);
-                    if (!(b > g && r > g))
-                        screenHolds_ = false;
-                }
-            }
-        }
-    }
-
-    std::vector<uint64_t> bits_;
-    bool screenHolds_ = true;
-};
 
 struct MinOp
 {
@@ -228,7 +176,7 @@ template <class Op> void combineRows(const uchar* const* rows, int count, uchar*
 // Marks (255) the pixels of an eroded row whose colour is the marker's.
 // Returns whether any was marked. The row must be readable 16 bytes past its
 // end.
-bool classifyRow(const uchar* eroded, uchar* dst, int cols, const MarkerColours& table)
+bool classifyRow(const uchar* eroded, uchar* dst, int cols, const MarkerColourTable& table)
 {
     bool any = false;
     int x = 0;
@@ -335,7 +283,7 @@ private:
 // many rows as the dilation gathers; each output row is written as soon as
 // its last undilated row is ready.
 void spotMaskStripe(const cv::Mat& bgr, cv::Mat& mask, int y0, int y1, cv::Point erodeAnchor,
-                    cv::Point dilateAnchor, const MarkerColours& table)
+                    cv::Point dilateAnchor, const MarkerColourTable& table)
 {
     const int rows = bgr.rows;
     const int cols = bgr.cols;
@@ -378,12 +326,188 @@ void spotMaskStripe(const cv::Mat& bgr, cv::Mat& mask, int y0, int y1, cv::Point
 
 } // namespace
 
+MarkerColourTable::MarkerColourTable(const analysis::AnalysisSettings& settings)
+    : bits_(std::size_t(1) << 18, 0)
+{
+    ranges_.markerHue = settings.markerHue;
+    ranges_.markerLightness = settings.markerLightness;
+    ranges_.markerSaturation = settings.markerSaturation;
+    cv::Mat bgr(256, 256, CV_8UC3);
+    for (int b = 0; b < 256; ++b) {
+        for (int g = 0; g < 256; ++g) {
+            uchar* p = bgr.ptr<uchar>(g);
+            for (int r = 0; r < 256; ++r) {
+                p[3 * r] = static_cast<uchar>(b);
+                p[3 * r + 1] = static_cast<uchar>(g);
+                p[3 * r + 2] = static_cast<uchar>(r);
+            }
+        }
+        const cv::Mat spot = spotOfEroded(bgr, ranges_);
+        for (int g = 0; g < 256; ++g) {
+            const uchar* s = spot.ptr<uchar>(g);
+            for (int r = 0; r < 256; ++r) {
+                if (!s[r])
+                    continue;
+                const uint32_t index = (uint32_t(b) << 16) | (uint32_t(g) << 8) | uint32_t(r);
+                bits_[index >> 6] |= uint64_t(1) << (index & 63u);
+                if (!(b > g && r > g))
+                    screenHolds_ = false;
+            }
+        }
+    }
+}
+
+namespace {
+
+// The tables built so far. The default ranges' table stays for the process;
+// of the others, the few most recently asked for stay, and any other stays as
+// long as someone holds it. A table is built once: a second caller asking for
+// it while it is built waits.
+class TableCache
+{
+public:
+    static TableCache& instance()
+    {
+        static TableCache cache;
+        return cache;
+    }
+
+    std::shared_ptr<const MarkerColourTable> get(const analysis::AnalysisSettings& ranges)
+    {
+        std::unique_lock<std::mutex> lock(mutex_);
+        for (;;) {
+            if (auto table = findLocked(ranges)) {
+                keepLocked(table);
+                return table;
+            }
+            if (!buildingLocked(ranges))
+                break;
+            built_.wait(lock);
+        }
+        building_.push_back(ranges);
+        lock.unlock();
+
+        std::shared_ptr<const MarkerColourTable> table;
+        try {
+            table = std::make_shared<const MarkerColourTable>(ranges);
+        } catch (...) {
+            lock.lock();
+            stopBuildingLocked(ranges);
+            built_.notify_all();
+            throw;
+        }
+
+        lock.lock();
+        stopBuildingLocked(ranges);
+        known_.push_back(table);
+        if (analysis::sameMarkerColours(ranges, analysis::AnalysisSettings()))
+            defaults_ = table;
+        keepLocked(table);
+        built_.notify_all();
+        return table;
+    }
+
+    std::shared_ptr<const MarkerColourTable> built(const analysis::AnalysisSettings& ranges)
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return findLocked(ranges);
+    }
+
+private:
+    static constexpr std::size_t kRecentTables = 3;
+
+    std::shared_ptr<const MarkerColourTable> findLocked(const analysis::AnalysisSettings& ranges)
+    {
+        std::shared_ptr<const MarkerColourTable> found;
+        // Forgets the tables nobody holds any more on the way.
+        for (auto it = known_.begin(); it != known_.end();) {
+            auto table = it->lock();
+            if (!table) {
+                it = known_.erase(it);
+                continue;
+            }
+            if (analysis::sameMarkerColours(table->ranges(), ranges))
+                found = table;
+            ++it;
+        }
+        return found;
+    }
+
+    void keepLocked(const std::shared_ptr<const MarkerColourTable>& table)
+    {
+        recent_.erase(std::remove(recent_.begin(), recent_.end(), table), recent_.end());
+        recent_.insert(recent_.begin(), table);
+        if (recent_.size() > kRecentTables)
+            recent_.resize(kRecentTables);
+    }
+
+    bool buildingLocked(const analysis::AnalysisSettings& ranges) const
+    {
+        return std::any_of(building_.begin(), building_.end(),
+                           [&](const analysis::AnalysisSettings& r) {
+                               return analysis::sameMarkerColours(r, ranges);
+                           });
+    }
+
+    void stopBuildingLocked(const analysis::AnalysisSettings& ranges)
+    {
+        const auto it = std::find_if(building_.begin(), building_.end(),
+                                     [&](const analysis::AnalysisSettings& r) {
+                                         return analysis::sameMarkerColours(r, ranges);
+                                     });
+        if (it != building_.end())
+            building_.erase(it);
+    }
+
+    std::mutex mutex_;
+    std::condition_variable built_;
+    std::vector<std::weak_ptr<const MarkerColourTable>> known_;
+    std::vector<std::shared_ptr<const MarkerColourTable>> recent_;
+    std::shared_ptr<const MarkerColourTable> defaults_;
+    std::vector<analysis::AnalysisSettings> building_;
+};
+
+const MarkerColourTable& defaultTable()
+{
+    // Held here as well, so that the default path never takes the lock.
+    static const std::shared_ptr<const MarkerColourTable> table =
+        TableCache::instance().get(analysis::AnalysisSettings());
+    return *table;
+}
+
+} // namespace
+
+std::shared_ptr<const MarkerColourTable>
+markerColourTable(const analysis::AnalysisSettings& settings)
+{
+    return TableCache::instance().get(settings);
+}
+
+std::shared_ptr<const MarkerColourTable>
+builtMarkerColourTable(const analysis::AnalysisSettings& settings)
+{
+    return TableCache::instance().built(settings);
+}
+
+bool markerColourTableReady(const analysis::AnalysisSettings& settings)
+{
+    return builtMarkerColourTable(settings) != nullptr;
+}
+
 void prepareColourTable()
 {
-    MarkerColours::instance();
+    defaultTable();
 }
 
 cv::Mat computeSpotMask(const cv::Mat& bgr, cv::Point erodeAnchor, cv::Point dilateAnchor)
+{
+    if (bgr.empty())
+        return cv::Mat();
+    return computeSpotMask(bgr, defaultTable(), erodeAnchor, dilateAnchor);
+}
+
+cv::Mat computeSpotMask(const cv::Mat& bgr, const MarkerColourTable& table, cv::Point erodeAnchor,
+                        cv::Point dilateAnchor)
 {
     if (bgr.empty())
         return cv::Mat();
@@ -391,7 +515,7 @@ cv::Mat computeSpotMask(const cv::Mat& bgr, cv::Point erodeAnchor, cv::Point dil
         !anchorInside(resolveAnchor(erodeAnchor, kErodeSize), kErodeSize) ||
         !anchorInside(resolveAnchor(dilateAnchor, kDilateSize), kDilateSize)) {
         // The plain pipeline, for frames the fast path does not handle.
-        cv::Mat mask = spotOfEroded(plainErode(bgr, erodeAnchor));
+        cv::Mat mask = spotOfEroded(plainErode(bgr, erodeAnchor), table.ranges());
         const cv::Mat element =
             cv::getStructuringElement(cv::MORPH_RECT, cv::Size(kDilateSize, kDilateSize));
         cv::dilate(mask, mask, element, dilateAnchor, 1, cv::BORDER_CONSTANT,
@@ -399,7 +523,6 @@ cv::Mat computeSpotMask(const cv::Mat& bgr, cv::Point erodeAnchor, cv::Point dil
         return mask;
     }
 
-    const MarkerColours& table = MarkerColours::instance();
     const cv::Point ea = resolveAnchor(erodeAnchor, kErodeSize);
     const cv::Point da = resolveAnchor(dilateAnchor, kDilateSize);
     cv::Mat mask(bgr.size(), CV_8UC1);

@@ -60,7 +60,17 @@ cv::Mat spotMask(const cv::Mat& bgr)
     return computeSpotMask(bgr, cv::Point(-1, -1), cv::Point(-1, -1));
 }
 
-cv::SimpleBlobDetector::Params spotDetectorParams()
+cv::Mat spotMask(const cv::Mat& bgr, const MarkerColourTable& colours)
+{
+    return computeSpotMask(bgr, colours, cv::Point(-1, -1), cv::Point(-1, -1));
+}
+
+FrameTuning frameTuning(const analysis::AnalysisSettings& settings)
+{
+    return {settings, markerColourTable(settings)};
+}
+
+cv::SimpleBlobDetector::Params spotDetectorParams(const analysis::AnalysisSettings& settings)
 {
     cv::SimpleBlobDetector::Params params;
     params.minThreshold = kDetectorMinThreshold;
@@ -68,8 +78,8 @@ cv::SimpleBlobDetector::Params spotDetectorParams()
     params.thresholdStep = kDetectorThresholdStep;
     params.minDistBetweenBlobs = kDetectorMinDistance;
     params.filterByArea = true;
-    params.minArea = kSpotMinArea;
-    params.maxArea = kSpotMaxArea;
+    params.minArea = settings.spotMinArea();
+    params.maxArea = settings.spotMaxArea();
     params.filterByConvexity = true;
     params.minConvexity = kSpotMinConvexity;
     params.maxConvexity = kSpotMaxConvexity;
@@ -83,11 +93,12 @@ cv::SimpleBlobDetector::Params spotDetectorParams()
     return params;
 }
 
-std::vector<cv::KeyPoint> detectSpots(const cv::Mat& mask)
+std::vector<cv::KeyPoint> detectSpots(const cv::Mat& mask,
+                                      const analysis::AnalysisSettings& settings)
 {
     // The detector's result, with the contour analysis run once per distinct
     // binarisation of the mask rather than once per threshold level.
-    return detectBlobs(mask, spotDetectorParams());
+    return detectBlobs(mask, spotDetectorParams(settings));
 }
 
 bool chooseSpot(std::vector<cv::KeyPoint>& keyPoints, int centreX)
@@ -129,13 +140,13 @@ cv::Mat stoneMaskRow(const cv::Mat& bgr, int row)
     return computeStoneMaskRow(bgr, row, cv::Point(-1, -1));
 }
 
-int scanRightLimit(const cv::Mat& maskRow, int keypointX)
+int scanRightLimit(const cv::Mat& maskRow, int keypointX, int scanStart)
 {
     if (maskRow.type() != CV_8UC1 || maskRow.rows < 1 || keypointX < 0 || keypointX >= maskRow.cols)
         return 0;
     const uchar* pixels = maskRow.ptr<uchar>(0);
     int deltaBlackBool = 0;
-    for (int i = keypointX + kScanStart; i < maskRow.cols; ++i) {
+    for (int i = keypointX + scanStart; i < maskRow.cols; ++i) {
         if (pixels[i] == 0) {
             if (deltaBlackBool > kDeltaBlack)
                 return i - deltaBlackBool;
@@ -147,13 +158,13 @@ int scanRightLimit(const cv::Mat& maskRow, int keypointX)
     return 0;
 }
 
-int scanLeftLimit(const cv::Mat& maskRow, int keypointX)
+int scanLeftLimit(const cv::Mat& maskRow, int keypointX, int scanStart)
 {
     if (maskRow.type() != CV_8UC1 || maskRow.rows < 1 || keypointX < 0 || keypointX >= maskRow.cols)
         return 0;
     const uchar* pixels = maskRow.ptr<uchar>(0);
     int deltaBlackBool = 0;
-    for (int i = keypointX - kScanStart; i >= 0; --i) {
+    for (int i = keypointX - scanStart; i >= 0; --i) {
         if (pixels[i] == 0) {
             if (deltaBlackBool > kDeltaBlack)
                 return i + deltaBlackBool;
@@ -176,9 +187,18 @@ void annotateFrame(cv::Mat& frame, int pointSx, int pointDx, int keypointY,
 
 namespace {
 
+// The largest area of the marker-coloured blobs of the mask that the
+// detector left out only for their area; 0 when there is none.
+double largestAreaRejected(const cv::Mat& mask, const analysis::AnalysisSettings& settings)
+{
+    const std::vector<double> areas = blobAreasOutsideRange(mask, spotDetectorParams(settings));
+    return areas.empty() ? 0.0 : *std::max_element(areas.begin(), areas.end());
+}
+
 int analyseNonEmptyFrame(cv::Mat& frame, cv::Size frameSize, cv::Mat& output, int frameNum,
                          std::vector<cv::KeyPoint>& bestKeyPoint,
-                         std::vector<PuntoTracciato>& traccia, int& idTraccia)
+                         std::vector<PuntoTracciato>& traccia, int& idTraccia,
+                         const FrameTuning& tuning, FrameFindings* findings)
 {
     if (idTraccia < 0)
         return 0;
@@ -186,7 +206,15 @@ int analyseNonEmptyFrame(cv::Mat& frame, cv::Size frameSize, cv::Mat& output, in
     if (!toBgr(frame, bgr))
         return 0;
 
-    std::vector<cv::KeyPoint> keyPoints = detectSpots(spotMask(bgr));
+    // A tuning made without its table gets it here.
+    const std::shared_ptr<const MarkerColourTable> colours =
+        tuning.colours ? tuning.colours : markerColourTable(tuning.settings);
+    const cv::Mat mask = spotMask(bgr, *colours);
+    std::vector<cv::KeyPoint> keyPoints = detectSpots(mask, tuning.settings);
+    if (keyPoints.empty() && findings != nullptr) {
+        findings->rejectedArea = largestAreaRejected(mask, tuning.settings);
+        findings->areaRejected = findings->rejectedArea > 0.0;
+    }
     bool rejected = false;
     if (chooseSpot(keyPoints, frameSize.width / 2)) {
         if (bestKeyPoint.empty() ||
@@ -212,8 +240,9 @@ int analyseNonEmptyFrame(cv::Mat& frame, cv::Size frameSize, cv::Mat& output, in
     const int keypointY = static_cast<int>(spot.y);
 
     const cv::Mat maskRow = stoneMaskRow(bgr, keypointY);
-    const int pointDx = scanRightLimit(maskRow, keypointX);
-    const int pointSx = scanLeftLimit(maskRow, keypointX);
+    const int scanStart = tuning.settings.scanStart();
+    const int pointDx = scanRightLimit(maskRow, keypointX, scanStart);
+    const int pointSx = scanLeftLimit(maskRow, keypointX, scanStart);
 
     if (static_cast<std::size_t>(idTraccia) >= traccia.size())
         traccia.resize(static_cast<std::size_t>(idTraccia) + 1);
@@ -238,13 +267,24 @@ int analyseFrame(cv::Mat& frame, cv::Size frameSize, cv::Mat& output, int frameN
                  std::vector<cv::KeyPoint>& bestKeyPoint, std::vector<PuntoTracciato>& traccia,
                  int& idTraccia)
 {
+    static const FrameTuning defaults = frameTuning(analysis::AnalysisSettings());
+    return analyseFrame(frame, frameSize, output, frameNum, bestKeyPoint, traccia, idTraccia,
+                        defaults);
+}
+
+int analyseFrame(cv::Mat& frame, cv::Size frameSize, cv::Mat& output, int frameNum,
+                 std::vector<cv::KeyPoint>& bestKeyPoint, std::vector<PuntoTracciato>& traccia,
+                 int& idTraccia, const FrameTuning& tuning, FrameFindings* findings)
+{
+    if (findings != nullptr)
+        *findings = FrameFindings();
     if (frame.empty())
         return -1;
     // A failure of the image library on one frame must not end the program:
     // the frame is skipped like one without a usable spot.
     try {
         return analyseNonEmptyFrame(frame, frameSize, output, frameNum, bestKeyPoint, traccia,
-                                    idTraccia);
+                                    idTraccia, tuning, findings);
     } catch (const cv::Exception&) {
         return 0;
     } catch (const std::exception&) {

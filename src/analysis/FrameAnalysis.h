@@ -1,11 +1,15 @@
 #pragma once
 
+#include "AnalysisSettings.h"
 #include "PuntoTracciato.h"
 
 #include <opencv2/core.hpp>
 #include <opencv2/features2d.hpp>
 
+#include <memory>
 #include <vector>
+
+class MarkerColourTable;
 
 // True when k1 < k2 puts the lower keypoint (larger y) first.
 bool keyPointLessThan(const cv::KeyPoint& k1, const cv::KeyPoint& k2);
@@ -13,7 +17,32 @@ bool keyPointLessThan(const cv::KeyPoint& k1, const cv::KeyPoint& k2);
 // The frame analysis on explicit images, free of any run state: a slide
 // (SlideTracker) feeds its frames to analyseFrame, which does the pixel work
 // through the free functions below. The values they use are named in
-// AnalysisParameters.h, which also describes the erode's geometry.
+// AnalysisParameters.h, which also describes the erode's geometry; those a
+// user may change come in analysis::AnalysisSettings, whose defaults are
+// those values.
+
+// What a frame is analysed with: the settings, and the colour table of their
+// marker colour ranges (markerColourTable).
+struct FrameTuning
+{
+    analysis::AnalysisSettings settings;
+    std::shared_ptr<const MarkerColourTable> colours;
+};
+
+// The tuning of these settings; builds their colour table when it is not
+// built yet (a few tenths of a second).
+FrameTuning frameTuning(const analysis::AnalysisSettings& settings);
+
+// What a frame showed besides its record, for the advice given when a slide
+// keeps nothing.
+struct FrameFindings
+{
+    // No marker was found, but marker-coloured blobs that the detector would
+    // have taken had their area been inside the settings' range were there.
+    bool areaRejected = false;
+    // The largest such blob's area (square pixels of the spot mask).
+    double rejectedArea = 0.0;
+};
 
 // Analyses one frame.
 //
@@ -38,20 +67,31 @@ bool keyPointLessThan(const cv::KeyPoint& k1, const cv::KeyPoint& k2);
 int analyseFrame(cv::Mat& frame, cv::Size frameSize, cv::Mat& output, int frameNum,
                  std::vector<cv::KeyPoint>& bestKeyPoint, std::vector<PuntoTracciato>& traccia,
                  int& idTraccia);
+// The same with the given tuning (the one above uses the defaults). When
+// findings is given it is filled for this frame.
+int analyseFrame(cv::Mat& frame, cv::Size frameSize, cv::Mat& output, int frameNum,
+                 std::vector<cv::KeyPoint>& bestKeyPoint, std::vector<PuntoTracciato>& traccia,
+                 int& idTraccia, const FrameTuning& tuning, FrameFindings* findings = nullptr);
 
 // The spot mask of an 8-bit blue-green-red frame: CV_8UC1, 255 where the
 // eroded frame's hue, lightness and saturation lie in the marker's ranges, 0
 // elsewhere; then dilated with a centred square (border never lit), so each
-// lit pixel lights columns x-2..x+2 and rows y-2..y+2.
+// lit pixel lights columns x-2..x+2 and rows y-2..y+2. The ranges are the
+// defaults, or those of the table given.
 cv::Mat spotMask(const cv::Mat& bgr);
+cv::Mat spotMask(const cv::Mat& bgr, const MarkerColourTable& colours);
 
-// The spot detector's parameters (the kDetector* and kSpot* values), any
-// colour; repeatability and colour as the library's defaults.
-cv::SimpleBlobDetector::Params spotDetectorParams();
+// The spot detector's parameters (the kDetector* and kSpot* values, the area
+// range scaled by the settings' marker scale), any colour; repeatability and
+// colour as the library's defaults.
+cv::SimpleBlobDetector::Params
+spotDetectorParams(const analysis::AnalysisSettings& settings = analysis::AnalysisSettings());
 
 // The blobs of a single-channel mask, exactly as cv::SimpleBlobDetector with
-// spotDetectorParams() finds them, in the detector's own order.
-std::vector<cv::KeyPoint> detectSpots(const cv::Mat& mask);
+// spotDetectorParams(settings) finds them, in the detector's own order.
+std::vector<cv::KeyPoint>
+detectSpots(const cv::Mat& mask,
+            const analysis::AnalysisSettings& settings = analysis::AnalysisSettings());
 
 // Orders keyPoints lowest first (keyPointLessThan; keypoints of equal row are
 // in no defined order) and keeps one: of the two lowest, the one whose column
@@ -75,14 +115,14 @@ SpotVerdict judgeSpot(const cv::KeyPoint& best, const cv::KeyPoint& candidate);
 cv::Mat stoneMaskRow(const cv::Mat& bgr, int row);
 
 // The limit scans along a stone-mask row (CV_8UC1, one row). Each starts
-// kScanStart columns from keypointX and walks outwards; the limit is the pixel
-// nearest the spot of the first run of kLimitRunPixels consecutive background
-// (zero) pixels. Background
-// between the spot and the scan's start is not looked at. 0 when no such run
-// is met before the edge, when the scan cannot start inside the row, or when
-// keypointX lies outside the row.
-int scanRightLimit(const cv::Mat& maskRow, int keypointX);
-int scanLeftLimit(const cv::Mat& maskRow, int keypointX);
+// scanStart columns (kScanStart by default; the settings' scanStart()) from
+// keypointX and walks outwards; the limit is the pixel nearest the spot of the
+// first run of kLimitRunPixels consecutive background (zero) pixels.
+// Background between the spot and the scan's start is not looked at. 0 when
+// no such run is met before the edge, when the scan cannot start inside the
+// row, or when keypointX lies outside the row.
+int scanRightLimit(const cv::Mat& maskRow, int keypointX, int scanStart = analysis::kScanStart);
+int scanLeftLimit(const cv::Mat& maskRow, int keypointX, int scanStart = analysis::kScanStart);
 
 // Draws the two limits on the frame as green vertical segments (kMarkHalfHeight
 // rows above and below keypointY, thickness 2) at columns pointSx and pointDx, then

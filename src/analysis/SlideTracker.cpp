@@ -4,8 +4,10 @@
 #include "FrameAnalysis.h"
 
 #include <algorithm>
+#include <cmath>
 
-SlideTracker::SlideTracker(cv::Size centreSize) : centreSize_(centreSize)
+SlideTracker::SlideTracker(cv::Size centreSize, const analysis::AnalysisSettings& settings)
+    : centreSize_(centreSize), tuning_(frameTuning(settings))
 {
     traccia_.reserve(analysis::kTraceStartRecords);
 }
@@ -18,8 +20,12 @@ bool SlideTracker::feed(cv::Mat& frame, cv::Mat& output)
     // The trace is kept at its record count; the analysis appends a record
     // by growing it one past its end.
     int idTraccia = static_cast<int>(traccia_.size());
-    const int res = analyseFrame(frame, centreSize_, output, frameNum_, best_, traccia_, idTraccia);
+    FrameFindings findings;
+    const int res = analyseFrame(frame, centreSize_, output, frameNum_, best_, traccia_, idTraccia,
+                                 tuning_, &findings);
     traccia_.resize(static_cast<std::size_t>(idTraccia));
+    if (findings.areaRejected)
+        rejectedAreas_.push_back(static_cast<float>(findings.rejectedArea));
     ended_ = res != 0;
     return !ended_;
 }
@@ -32,6 +38,29 @@ std::vector<PuntoTracciato> SlideTracker::finish()
     std::vector<PuntoTracciato> records;
     records.swap(traccia_);
     return records;
+}
+
+MarkerSizeHint SlideTracker::markerSizeHint(std::size_t keptRecords) const
+{
+    using namespace analysis;
+    MarkerSizeHint hint;
+    hint.frames = static_cast<int>(rejectedAreas_.size());
+    hint.framesFed = frames();
+    hint.minArea = tuning_.settings.spotMinArea();
+    hint.maxArea = tuning_.settings.spotMaxArea();
+    if (rejectedAreas_.empty())
+        return hint;
+    std::vector<float> areas = rejectedAreas_;
+    const auto middle = areas.begin() + static_cast<std::ptrdiff_t>(areas.size() / 2);
+    std::nth_element(areas.begin(), middle, areas.end());
+    hint.typicalArea = static_cast<double>(*middle);
+    hint.tooLarge = hint.typicalArea >= static_cast<double>(hint.maxArea);
+    const double scale = std::sqrt(hint.typicalArea / static_cast<double>(kUsualSpotArea));
+    hint.suggestedScale =
+        std::clamp(std::round(scale * 10.0) / 10.0, kMinMarkerScale, kMaxMarkerScale);
+    hint.applies = keptRecords == 0 && hint.frames >= kHintMinFrames &&
+                   static_cast<double>(hint.frames) >= kHintMinShare * hint.framesFed;
+    return hint;
 }
 
 void cleanTrace(std::vector<PuntoTracciato>& traccia, int& idTraccia)

@@ -1,11 +1,37 @@
 #pragma once
 
+#include "AnalysisSettings.h"
+#include "FrameAnalysis.h"
 #include "PuntoTracciato.h"
 
 #include <opencv2/core.hpp>
 #include <opencv2/features2d.hpp>
 
 #include <vector>
+
+// Advice for a slide that kept no record although marker-coloured blobs were
+// there: blobs that the detector left out only for their area, seen in many
+// frames, mean that the marker looks larger (or smaller) than the marker
+// scale in use expects.
+struct MarkerSizeHint
+{
+    // Whether to give the advice: no record kept, and such blobs in at least
+    // kHintMinFrames frames and kHintMinShare of the frames fed.
+    bool applies = false;
+    // Frames without a marker that showed such blobs, and frames fed.
+    int frames = 0;
+    int framesFed = 0;
+    // The median, over those frames, of each frame's largest such blob's
+    // area (square pixels), and whether it lies above the accepted range.
+    double typicalArea = 0.0;
+    bool tooLarge = false;
+    // The accepted area range of the settings in use.
+    float minArea = 0.0f;
+    float maxArea = 0.0f;
+    // The marker scale that makes a blob of typicalArea look like the usual
+    // marker (kUsualSpotArea), rounded to a tenth, within the scale's range.
+    double suggestedScale = 1.0;
+};
 
 // One slide: the frames of one run fed in order, the best spot so far, the
 // growing trace and the frame counter. Every way of running a slide (the
@@ -18,7 +44,11 @@ public:
     // column used to choose between two spots. When empty, the size of the
     // first frame fed is taken. The window passes the size of the source's
     // first frame, read when the source was opened.
-    explicit SlideTracker(cv::Size centreSize = cv::Size());
+    // settings: what the frames are analysed with; the colour table of their
+    // marker colours is built now when it is not built yet.
+    explicit SlideTracker(
+        cv::Size centreSize = cv::Size(),
+        const analysis::AnalysisSettings& settings = analysis::AnalysisSettings());
 
     // Analyses the slide's next frame: frames are numbered from 0 in the order
     // they are fed, an empty one included. The frame gets the limits drawn on
@@ -32,6 +62,11 @@ public:
     const std::vector<PuntoTracciato>& trace() const { return traccia_; }
     const std::vector<cv::KeyPoint>& bestSpot() const { return best_; }
     cv::Size centreSize() const { return centreSize_; }
+    const analysis::AnalysisSettings& settings() const { return tuning_.settings; }
+
+    // The advice for this slide when keptRecords records are kept (the size
+    // of finish()'s result).
+    MarkerSizeHint markerSizeHint(std::size_t keptRecords) const;
 
     // Cleans the trace as a finished slide's trace is cleaned and hands back
     // the kept records, in order. The tracker is left with an empty trace.
@@ -39,10 +74,13 @@ public:
 
 private:
     cv::Size centreSize_;
+    FrameTuning tuning_;
     int frameNum_ = -1;
     bool ended_ = false;
     std::vector<cv::KeyPoint> best_;
     std::vector<PuntoTracciato> traccia_;
+    // Per frame that showed blobs left out for their area: the largest one's.
+    std::vector<float> rejectedAreas_;
 };
 
 // Removes, in place, the records of the first idTraccia ones whose spot was

@@ -7,10 +7,10 @@
 #include <QSettings>
 
 const char* const kSettingsOrganization = "Sorvane Sport";
+const char* const kSettingsApplication = "Sorvane";
 
 namespace {
 
-const char* const kApplication = "Sorvane";
 const char* const kDefaultCameraKey = "defaultCamera";
 
 // The descriptions and device names of the cameras found by the last scan.
@@ -66,7 +66,7 @@ bool setCamera(int newCamera)
         return false;
     }
     QSettings settings(QString::fromLatin1(kSettingsOrganization),
-                       QString::fromLatin1(kApplication));
+                       QString::fromLatin1(kSettingsApplication));
     settings.setValue(QString::fromLatin1(kDefaultCameraKey), newCamera);
     settings.sync();
     if (settings.status() != QSettings::NoError)
@@ -81,7 +81,7 @@ int getDefaultCamera()
     if (n == 0)
         showCritical(QObject::tr("Impossibile trovare camera collegata"));
     QSettings settings(QString::fromLatin1(kSettingsOrganization),
-                       QString::fromLatin1(kApplication));
+                       QString::fromLatin1(kSettingsApplication));
     int value = settings.value(QString::fromLatin1(kDefaultCameraKey), 0).toInt();
     if (value >= n) {
         showCritical(QObject::tr("La camera di default non é collegata"));

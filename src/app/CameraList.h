@@ -33,5 +33,6 @@ int getCamera();
 // enumeration names no such device.
 int captureDeviceForCamera(int cameraIndex);
 
-// The organization under which the settings store is opened.
+// The organization and application under which the settings store is opened.
 extern const char* const kSettingsOrganization;
+extern const char* const kSettingsApplication;

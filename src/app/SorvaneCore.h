@@ -1,5 +1,6 @@
 #pragma once
 
+#include "AnalysisSettings.h"
 #include "DisplayPlot.h"
 #include "FrameAnalysis.h"
 #include "PuntoTracciato.h"
@@ -42,6 +43,31 @@ bool readCamera();
 void writeImage(QLabel& label_video);
 // Ends the loops at their next check and releases the capture. Harmless twice.
 void stopLoop();
+
+// Asks the live view to set the camera's capture mode again from the stored
+// choice (after the user changed it): at the next live frame, never during a
+// slide. Nothing happens when the source is not a camera.
+void requestCameraModeChange();
+bool cameraModeChangePending();
+// The camera device the capture has open; -1 when its source is not a camera
+// or is closed.
+int openedCameraDevice();
+// Does what requestCameraModeChange asked for; true when the mode was set
+// again. The capture loop calls it before each live frame.
+bool applyPendingCameraMode();
+
+// The analysis settings of the next slides (a slide keeps those it started
+// with).
+analysis::AnalysisSettings analysisSettings();
+// Makes settings those of the next slides. When the colour table of their
+// marker colours is not built yet, a worker thread builds it and the slides
+// keep the settings in use until it is ready; CoreNotices then reports
+// analysisSettingsApplied (at once when the table is ready).
+void setAnalysisSettings(const analysis::AnalysisSettings& settings);
+// True while settings asked for are not in use yet.
+bool analysisSettingsPending();
+// The advice for a slide that kept nothing (MarkerSizeHint), for the user.
+QString markerSizeAdvice(const MarkerSizeHint& hint);
 
 // keyPointLessThan (FrameAnalysis.h), cleanTrace (SlideTracker.h) and
 // traceToCurve (DisplayPlot.h) live with the code they belong to; this header

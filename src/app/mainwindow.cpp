@@ -1,6 +1,9 @@
 #include "mainwindow.h"
 
+#include "AnalysisSettingsDialog.h"
+#include "CameraFormatDialog.h"
 #include "CameraList.h"
+#include "CoreNotices.h"
 #include "DisplayPlot.h"
 #include "InstallPaths.h"
 #include "SorvaneCore.h"
@@ -19,6 +22,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
+#include <QStatusBar>
 #include <QTimer>
 
 #include <qcustomplot.h>
@@ -55,6 +59,12 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent)
     showMaximized();
 
     setWindowIcon(findWindowIcon(QCoreApplication::applicationDirPath()));
+
+    setAnalysisSettings(loadStoredAnalysisSettings());
+    connect(&CoreNotices::instance(), &CoreNotices::cameraModeRefused, this,
+            [this](const QString& message) { statusBar()->showMessage(message); });
+    connect(&CoreNotices::instance(), &CoreNotices::slideHint, this,
+            [this](const QString& message) { statusBar()->showMessage(message); });
 
     createMenus();
 
@@ -116,8 +126,14 @@ void MainWindow::createMenus()
     saveAction->setStatusTip(tr("Salvare grafico come immagine .png"));
     connect(saveAction, &QAction::triggered, this, &MainWindow::on_button_save_clicked);
 
+    analysisSettingsAction = new QAction(tr("&Impostazioni analisi…"), this);
+    analysisSettingsAction->setStatusTip(tr("Scala e colori del marcatore per le prossime slide"));
+    connect(analysisSettingsAction, &QAction::triggered, this,
+            &MainWindow::on_analysisSettings_triggered);
+
     fileMenu = menuBar()->addMenu(tr("&File"));
     fileMenu->addAction(saveAction);
+    fileMenu->addAction(analysisSettingsAction);
     fileMenu->addSeparator();
     fileMenu->addAction(exitAction);
 
@@ -159,6 +175,24 @@ void MainWindow::createMenus()
     // A stored default below zero checks no entry.
     if (d >= 0 && d <= 3)
         cameraActions[static_cast<std::size_t>(d)]->setChecked(true);
+
+    cameraFormatAction = new QAction(tr("&Formato…"), this);
+    cameraFormatAction->setStatusTip(tr("Formato, dimensioni e frequenza della camera in uso"));
+    connect(cameraFormatAction, &QAction::triggered, this, &MainWindow::on_cameraFormat_triggered);
+    cameraMenu->addSeparator();
+    cameraMenu->addAction(cameraFormatAction);
+}
+
+void MainWindow::on_analysisSettings_triggered()
+{
+    AnalysisSettingsDialog::edit(this);
+}
+
+void MainWindow::on_cameraFormat_triggered()
+{
+    // The camera in use: the one the capture opened, else the default one.
+    const int opened = openedCameraDevice();
+    CameraFormatDialog::edit(this, opened >= 0 ? opened : captureDeviceForCamera(getCamera()));
 }
 
 void MainWindow::on_toggle_camera_clicked(int camera)

@@ -32,6 +32,8 @@ private:
     QLabel* label_video = nullptr;
     QAction* saveAction = nullptr;
     QAction* exitAction = nullptr;
+    QAction* analysisSettingsAction = nullptr;
+    QAction* cameraFormatAction = nullptr;
     // The camera menu's entries by camera index; null past the cameras found.
     std::array<QAction*, 4> cameraActions{};
     QMenu* fileMenu = nullptr;
@@ -53,5 +55,7 @@ private slots:
     // A camera menu entry: camera is its index.
     void on_toggle_camera_clicked(int camera);
     void cambiaSelezioneCamera(int nuovaSelezione);
+    void on_analysisSettings_triggered();
+    void on_cameraFormat_triggered();
     void startVideo();
 };

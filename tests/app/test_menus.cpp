@@ -74,11 +74,23 @@ QMenu* menuTitled(MainWindow& window, const QString& title)
     return nullptr;
 }
 
-// The entries of the camera menu, the second of the menu bar.
-QList<QAction*> cameraEntries(MainWindow& window)
+// The actions of the camera menu, the second of the menu bar.
+QList<QAction*> cameraMenuActions(MainWindow& window)
 {
     const QList<QAction*> menus = window.menuBar()->actions();
     return menus.size() > 1 ? menus.at(1)->menu()->actions() : QList<QAction*>();
+}
+
+// The camera entries of the camera menu: its actions before the separator.
+QList<QAction*> cameraEntries(MainWindow& window)
+{
+    QList<QAction*> entries;
+    for (QAction* action : cameraMenuActions(window)) {
+        if (action->isSeparator())
+            break;
+        entries << action;
+    }
+    return entries;
 }
 
 QStringList texts(const QList<QAction*>& actions, bool onlyChecked = false)
@@ -287,6 +299,16 @@ void TestMenus::cameraMenu()
         QCOMPARE(action->actionGroup(), actions.first()->actionGroup());
         QVERIFY(action->actionGroup()->isExclusive());
     }
+    // After the entries, a separator and the format of the camera in use.
+    const QList<QAction*> all = cameraMenuActions(*window);
+    QCOMPARE(all.size(), count > 0 ? actions.size() + 2 : 0);
+    if (count > 0) {
+        QVERIFY(all.at(all.size() - 2)->isSeparator());
+        QAction* format = all.last();
+        QCOMPARE(format->text(), QStringLiteral("&Formato…"));
+        QVERIFY(!format->isCheckable());
+        QCOMPARE(format->actionGroup(), static_cast<QActionGroup*>(nullptr));
+    }
     QCOMPARE(getCamera(), inUse);
     // Building the menus never writes the store.
     QCOMPARE(storedValue(storeFile),
@@ -312,12 +334,13 @@ void TestMenus::fileMenu()
     QMenu* menu = menuTitled(*window, QStringLiteral("&File"));
     QVERIFY(menu != nullptr);
     const QList<QAction*> actions = menu->actions();
-    QCOMPARE(actions.size(), 3);
+    QCOMPARE(actions.size(), 4);
     QCOMPARE(actions.at(0)->text(), QStringLiteral("&Salva grafico"));
     QCOMPARE(actions.at(0)->statusTip(), QStringLiteral("Salvare grafico come immagine .png"));
-    QVERIFY(actions.at(1)->isSeparator());
-    QCOMPARE(actions.at(2)->text(), QStringLiteral("&Esci"));
-    QCOMPARE(actions.at(2)->statusTip(), QStringLiteral("Exit the application"));
+    QCOMPARE(actions.at(1)->text(), QStringLiteral("&Impostazioni analisi…"));
+    QVERIFY(actions.at(2)->isSeparator());
+    QCOMPARE(actions.at(3)->text(), QStringLiteral("&Esci"));
+    QCOMPARE(actions.at(3)->statusTip(), QStringLiteral("Exit the application"));
 
     {
         // Saving asks for a file name; the dialog is cancelled.
@@ -327,8 +350,16 @@ void TestMenus::fileMenu()
         QVERIFY(answerer.boxes().isEmpty());
         QVERIFY(window->isVisible());
     }
+    {
+        // The analysis settings open their dialog; it is cancelled.
+        BoxAnswerer answerer;
+        actions.at(1)->trigger();
+        QCOMPARE(answerer.otherDialogs(), QStringList{QStringLiteral("AnalysisSettingsDialog")});
+        QVERIFY(answerer.boxes().isEmpty());
+        QVERIFY(window->isVisible());
+    }
 
-    actions.at(2)->trigger();
+    actions.at(3)->trigger();
     QVERIFY(!window->isVisible());
 }
 
@@ -520,7 +551,8 @@ void TestMenus::translatedTexts()
 
     QCOMPARE(titles, (QStringList{"MainWindow|&File", "MainWindow|&Seleziona camera"}));
     QCOMPARE(texts(fileMenu->actions()),
-             (QStringList{"MainWindow|&Salva grafico", "", "MainWindow|&Esci"}));
+             (QStringList{"MainWindow|&Salva grafico", "MainWindow|&Impostazioni analisi…", "",
+                          "MainWindow|&Esci"}));
     QCOMPARE(answerer.summary(),
              (QStringList{"warning: MainWindow|Il numero massimo di camere gestibili é 4.\nSolo "
                           "le prime 4 sono gestibili.",

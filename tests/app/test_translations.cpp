@@ -48,12 +48,17 @@ struct SourceText
 };
 
 // Every tr() text of the program's sources, with its context: the class named
-// before "::tr", or MainWindow, the only class with a meta-object, for a bare
-// tr(). Adjacent string literals are joined as the compiler joins them.
+// before "::tr", or for a bare tr() the class of the member function it lies
+// in (the last definition "Class::function(" that starts a line before it),
+// MainWindow when there is none. Adjacent string literals are joined as the
+// compiler joins them.
 QList<SourceText> sourceTexts(const QString& srcDir)
 {
     static const QRegularExpression call(
         QStringLiteral(R"re((?:\b(\w+)::)?\btr\(\s*((?:"(?:[^"\\]|\\.)*"\s*)+))re"));
+    static const QRegularExpression definition(
+        QStringLiteral(R"re(^(?=[^\s#/])[^;\n]*?\b(\w+)::~?\w+\s*\()re"),
+        QRegularExpression::MultilineOption);
     static const QRegularExpression literal(QStringLiteral(R"re("((?:[^"\\]|\\.)*)")re"));
     QList<SourceText> found;
     QDirIterator files(srcDir, {QStringLiteral("*.cpp")}, QDir::Files,
@@ -64,6 +69,19 @@ QList<SourceText> sourceTexts(const QString& srcDir)
         if (!file.open(QIODevice::ReadOnly))
             continue;
         const QString code = QString::fromUtf8(file.readAll());
+        QList<QPair<int, QString>> definitions;
+        auto defs = definition.globalMatch(code);
+        while (defs.hasNext()) {
+            const QRegularExpressionMatch d = defs.next();
+            definitions.append({d.capturedStart(), d.captured(1)});
+        }
+        const auto enclosingClass = [&definitions](int position) {
+            QString context = QStringLiteral("MainWindow");
+            for (const auto& d : definitions)
+                if (d.first < position)
+                    context = d.second;
+            return context;
+        };
         auto calls = call.globalMatch(code);
         while (calls.hasNext()) {
             const QRegularExpressionMatch m = calls.next();
@@ -72,7 +90,7 @@ QList<SourceText> sourceTexts(const QString& srcDir)
             while (parts.hasNext())
                 text += unescapeLiteral(parts.next().captured(1));
             const QString context =
-                m.captured(1).isEmpty() ? QStringLiteral("MainWindow") : m.captured(1);
+                m.captured(1).isEmpty() ? enclosingClass(m.capturedStart()) : m.captured(1);
             found.append({context, text, name});
         }
     }

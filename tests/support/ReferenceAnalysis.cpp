@@ -14,7 +14,8 @@ bool referenceLowerFirst(const cv::KeyPoint& k1, const cv::KeyPoint& k2)
 
 int referenceFrameProcessing(cv::Mat& origin, cv::Size s, cv::Mat& img_output, int frameNum,
                              std::vector<cv::KeyPoint>& bestKeyPoint,
-                             std::vector<PuntoTracciato>& traccia, int& idTraccia)
+                             std::vector<PuntoTracciato>& traccia, int& idTraccia,
+                             const ReferenceTuning& tuning)
 {
     // Structuring elements and detector parameters, built on every call.
     cv::Mat element_erode =
@@ -27,8 +28,8 @@ int referenceFrameProcessing(cv::Mat& origin, cv::Size s, cv::Mat& img_output, i
     params.thresholdStep = 5;
     params.minDistBetweenBlobs = 100;
     params.filterByArea = true;
-    params.minArea = 5;
-    params.maxArea = 200;
+    params.minArea = static_cast<float>(5.0 * tuning.markerScale * tuning.markerScale);
+    params.maxArea = static_cast<float>(200.0 * tuning.markerScale * tuning.markerScale);
     params.filterByConvexity = true;
     params.minConvexity = 0.3f;
     params.maxConvexity = 10;
@@ -41,7 +42,8 @@ int referenceFrameProcessing(cv::Mat& origin, cv::Size s, cv::Mat& img_output, i
     params.filterByColor = false;
 
     const int deltaBlack = 5;
-    const int stone = 5;
+    const int stone = tuning.scanStart >= 0 ? tuning.scanStart
+                                            : static_cast<int>(std::lround(5 * tuning.markerScale));
 
     if (origin.empty())
         return -1;
@@ -68,9 +70,11 @@ int referenceFrameProcessing(cv::Mat& origin, cv::Size s, cv::Mat& img_output, i
                   cv::morphologyDefaultBorderValue());
         cv::cvtColor(temp, img_hls, 52);
         cv::split(img_hls, img_ch);
-        cv::inRange(img_ch[0], cv::Scalar(170), cv::Scalar(180), img_ch[0]);
-        cv::inRange(img_ch[1], cv::Scalar(80), cv::Scalar(180), img_ch[1]);
-        cv::inRange(img_ch[2], cv::Scalar(50), cv::Scalar(255), img_ch[2]);
+        cv::inRange(img_ch[0], cv::Scalar(tuning.hueLow), cv::Scalar(tuning.hueHigh), img_ch[0]);
+        cv::inRange(img_ch[1], cv::Scalar(tuning.lightnessLow), cv::Scalar(tuning.lightnessHigh),
+                    img_ch[1]);
+        cv::inRange(img_ch[2], cv::Scalar(tuning.saturationLow), cv::Scalar(tuning.saturationHigh),
+                    img_ch[2]);
         cv::bitwise_and(img_ch[0], img_ch[2], temp);
         cv::bitwise_and(temp, img_ch[1], temp);
         cv::dilate(temp, temp, element_dilate, cv::Point(-1, -1), 1, cv::BORDER_CONSTANT,
@@ -195,7 +199,8 @@ void referenceCleaning(std::vector<PuntoTracciato>& traccia, int& idTraccia)
     }
 }
 
-std::vector<PuntoTracciato> referenceRun(const std::string& path, int firstFrame)
+std::vector<PuntoTracciato> referenceRun(const std::string& path, int firstFrame,
+                                         const ReferenceTuning& tuning)
 {
     cv::Size s;
     {
@@ -225,7 +230,7 @@ std::vector<PuntoTracciato> referenceRun(const std::string& path, int firstFrame
         if (static_cast<std::size_t>(idTraccia) >= traccia.size())
             traccia.resize(traccia.size() * 2);
         res = referenceFrameProcessing(origin, s, img_output, frameNum, bestKeyPoint, traccia,
-                                       idTraccia);
+                                       idTraccia, tuning);
     }
 
     referenceCleaning(traccia, idTraccia);

@@ -24,12 +24,31 @@
 // the image library store nothing and draw nothing; the rejection flag is set
 // only on a record that is stored; a full trace grows by one record.
 
+// The values a user may change, as the reference applies them: the marker
+// scale multiplies the blob area range 5..200 by its square and the scans'
+// start 5 by itself (rounded), the marker's colour ranges replace 170..180,
+// 80..180 and 50..255. The defaults are those literals.
+struct ReferenceTuning
+{
+    double markerScale = 1.0;
+    int hueLow = 170;
+    int hueHigh = 180;
+    int lightnessLow = 80;
+    int lightnessHigh = 180;
+    int saturationLow = 50;
+    int saturationHigh = 255;
+    // When not negative, the scans start this many columns from the spot
+    // whatever the scale (to see what the scale's start is for).
+    int scanStart = -1;
+};
+
 // Analyses origin with the state passed in; s is the first frame's size,
 // img_output receives the annotated frame. Returns -1 for an empty frame and
 // 0 otherwise.
 int referenceFrameProcessing(cv::Mat& origin, cv::Size s, cv::Mat& img_output, int frameNum,
                              std::vector<cv::KeyPoint>& bestKeyPoint,
-                             std::vector<PuntoTracciato>& traccia, int& idTraccia);
+                             std::vector<PuntoTracciato>& traccia, int& idTraccia,
+                             const ReferenceTuning& tuning = ReferenceTuning());
 
 // The order of the spot sort: the lower keypoint (larger y) first.
 bool referenceLowerFirst(const cv::KeyPoint& k1, const cv::KeyPoint& k2);
@@ -48,4 +67,5 @@ void referenceCleaning(std::vector<PuntoTracciato>& traccia, int& idTraccia);
 // firstFrame = 0 analyses every frame of the file. The window opens its
 // source by reading one frame, so a run started before the live view shows
 // anything analyses the file from frame 1: pass 1 to reproduce it.
-std::vector<PuntoTracciato> referenceRun(const std::string& path, int firstFrame = 0);
+std::vector<PuntoTracciato> referenceRun(const std::string& path, int firstFrame = 0,
+                                         const ReferenceTuning& tuning = ReferenceTuning());

@@ -1,0 +1,7 @@
+#include "CoreNotices.h"
+
+CoreNotices& CoreNotices::instance()
+{
+    static CoreNotices notices;
+    return notices;
+}

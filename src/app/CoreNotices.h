@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+// What the capture loop and the analysis run tell the window, as signals of
+// one object that lives for the whole process on the GUI thread. The window
+// shows them; the loops go on whether anyone listens or not.
+class CoreNotices : public QObject
+{
+    Q_OBJECT
+
+public:
+    static CoreNotices& instance();
+
+signals:
+    // The camera's capture mode after it was opened or changed, as text
+    // ("MJPG 1920×1080, 60 fps").
+    void cameraModeGranted(const QString& mode);
+    // A stored capture mode the camera refused or no longer offers; the
+    // camera's own mode stays. message says which, for the user.
+    void cameraModeRefused(const QString& message);
+    // A slide kept no record, and the analysis saw why: message is the
+    // advice for the user.
+    void slideHint(const QString& message);
+    // The analysis settings asked for are now those of the next slides.
+    void analysisSettingsApplied();
+
+private:
+    CoreNotices() = default;
+};
