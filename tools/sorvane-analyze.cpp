@@ -3,6 +3,7 @@
 // plot draws them, without a display.
 
 #include "DisplayPlot.h"
+#include "SlideCsv.h"
 #include "VideoSlide.h"
 
 #include <QApplication>
@@ -16,7 +17,6 @@
 
 #include <opencv2/core/utils/logger.hpp>
 
-#include <charconv>
 #include <cstdio>
 #include <memory>
 #include <unistd.h>
@@ -114,40 +114,11 @@ private:
     qint64 lastShown_ = 0;
 };
 
-// A CSV field: quoted, with its quotes doubled, when it holds a separator, a
-// quote, a line break or surrounding blanks.
-QByteArray csvField(const QString& text)
-{
-    QByteArray field = text.toUtf8();
-    const bool quote = field.contains(',') || field.contains('"') || field.contains('\n') ||
-                       field.contains('\r') || text.trimmed() != text;
-    if (!quote)
-        return field;
-    field.replace("\"", "\"\"");
-    return '"' + field + '"';
-}
-
-// The shortest text that reads back as the same float; never localised.
-QByteArray floatText(float value)
-{
-    char buffer[32];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
-    return QByteArray(buffer, static_cast<int>(result.ptr - buffer));
-}
-
 QByteArray csvText(const QStringList& files, const std::vector<VideoSlide>& slides)
 {
-    QByteArray csv("slide,file,frame,x,y,limiteSx,limiteDx,distanzaRelativa\n");
-    for (std::size_t i = 0; i < slides.size(); ++i) {
-        const QByteArray prefix = QByteArray::number(static_cast<qulonglong>(i)) + ',' +
-                                  csvField(files[static_cast<int>(i)]) + ',';
-        for (const PuntoTracciato& p : slides[i].kept) {
-            csv += prefix;
-            csv += QByteArray::number(p.frameNum) + ',' + QByteArray::number(p.x) + ',' +
-                   QByteArray::number(p.y) + ',' + QByteArray::number(p.limiteSx) + ',' +
-                   QByteArray::number(p.limiteDx) + ',' + floatText(p.distanzaRelativa) + '\n';
-        }
-    }
+    QByteArray csv = slidecsv::header() + '\n';
+    for (std::size_t i = 0; i < slides.size(); ++i)
+        csv += slidecsv::slideRows(static_cast<int>(i), files[static_cast<int>(i)], slides[i].kept);
     return csv;
 }
 
