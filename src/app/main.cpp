@@ -1,7 +1,9 @@
+#include "CameraList.h"
 #include "ColourMasks.h"
 #include "mainwindow.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QLocale>
 #include <QTranslator>
 
@@ -14,12 +16,24 @@ int main(int argc, char* argv[])
     std::thread warmUp(prepareColourTable);
 
     QApplication a(argc, argv);
+    // The session files go to the application's data folder, named like the
+    // settings store.
+    QCoreApplication::setOrganizationName(QString::fromLatin1(kSettingsOrganization));
+    QCoreApplication::setApplicationName(QStringLiteral("Sorvane"));
+    // What the toolkit left of the command line are video files to analyse;
+    // a first "--" only ends the options.
+    QStringList videos;
+    for (int i = 1; i < argc; ++i) {
+        if (i == 1 && qstrcmp(argv[i], "--") == 0)
+            continue;
+        videos << QFile::decodeName(argv[i]);
+    }
     QString locale = QLocale::system().name();
     QTranslator translator;
     // Without a matching file the texts stay in the program's own Italian.
     (void)translator.load(QStringLiteral("/usr/local/bin/sorvane/sorvane_") + locale);
     QCoreApplication::installTranslator(&translator);
-    MainWindow w;
+    MainWindow w(nullptr, videos);
     w.show();
     const int result = a.exec();
     warmUp.join();
