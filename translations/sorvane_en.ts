@@ -62,6 +62,10 @@ Only the first 4 can be used.</translation>
         <translation>No picture</translation>
     </message>
     <message>
+        <source>Nessuna camera collegata</source>
+        <translation>No camera connected</translation>
+    </message>
+    <message>
         <source>camera %1</source>
         <translation>camera %1</translation>
     </message>

@@ -134,8 +134,9 @@ void fileSlide(QLabel& label_video, QCustomPlot& widget_grafico)
         listener->slideStarted(finished.file);
     bool more = true;
     while (getStato() == 1 && more && !uscita) {
-        video.read(origin);
-        notifyFrameRead(origin);
+        // The end of the file is no news about the capture: only frames are.
+        if (video.read(origin))
+            notifyFrameRead(origin);
         const std::size_t stored = slide.trace().size();
         more = slide.feed(origin, img_output);
         // Until the analysis annotates a frame, the frame itself is shown.

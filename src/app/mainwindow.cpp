@@ -156,8 +156,6 @@ MainWindow::MainWindow(QWidget* parent, const QStringList& videoFiles)
 
     setCentralWidget(central);
     createStatusBar();
-    if (noCameraToTell_)
-        showStatusMessage(tr("Impossibile trovare una camera collegata."), kNoteMs);
 
     setAcceptDrops(true);
     setRunListener(this);
@@ -179,7 +177,11 @@ void MainWindow::createStatusBar()
     label_cattura = new QLabel(this);
     statusBar()->addWidget(label_stato, 1);
     statusBar()->addPermanentWidget(label_cattura);
-    label_cattura->setText(tr("Nessuna immagine"));
+    showCapture();
+    // A passing message (a menu's status tip, a note) takes the slide's
+    // place while it lasts, also when it came before the window was shown.
+    connect(statusBar(), &QStatusBar::messageChanged, label_stato,
+            [this](const QString& message) { label_stato->setVisible(message.isEmpty()); });
 }
 
 void MainWindow::showStatusMessage(const QString& text, int timeoutMs)
@@ -267,10 +269,9 @@ void MainWindow::createMenus(bool videosGiven)
     const QList<QString> cameras = cameraScan();
     cameraNames_ = cameras;
     if (cameras.isEmpty()) {
-        // Videos to analyse do not wait for the box to be closed.
-        if (videosGiven)
-            noCameraToTell_ = true;
-        else
+        // Videos to analyse do not wait for the box to be closed: the status
+        // bar tells it instead, where the camera's picture is described.
+        if (!videosGiven)
             showOwnBox(QMessageBox::Critical, tr("Impossibile trovare una camera collegata."));
         return;
     }
@@ -432,7 +433,8 @@ void MainWindow::on_sessions_clicked()
 void MainWindow::showCapture()
 {
     if (captureWidth_ < 0) {
-        label_cattura->setText(tr("Nessuna immagine"));
+        label_cattura->setText(cameraNames_.isEmpty() ? tr("Nessuna camera collegata")
+                                                      : tr("Nessuna immagine"));
         return;
     }
     if (captureRate_.isEmpty())
@@ -512,7 +514,8 @@ void MainWindow::slideFinished(const FinishedSlide& slide)
             tr("Impossibile scrivere il file di sessione %1: %2")
                 .arg(QDir::toNativeSeparators(session_.filePath().isEmpty() ? session_.folder()
                                                                             : session_.filePath()),
-                     error));
+                     error),
+            kNoteMs);
     }
     ++sessionSlides_;
 }
@@ -574,7 +577,6 @@ void MainWindow::videoFailed(const QString& file, VideoProblem problem)
 {
     const QString text =
         tr("Video %1: %2").arg(QDir::toNativeSeparators(file), problemText(problem));
-    showStatusMessage(text, kNoteMs);
     // Told once the loop waits again, so that the box never opens in the
     // middle of a slide's bookkeeping.
     const QMessageBox::Icon icon =

@@ -86,7 +86,6 @@ private:
     QStringList cameraNames_;
     QString cameraSource_;
     QString openFolder_;
-    bool noCameraToTell_ = false;
 
     SessionLog session_;
     int sessionSlides_ = 0;

@@ -476,6 +476,27 @@ private slots:
         compareWithTool(session, expected, {longVideo}, {0});
     }
 
+    // Without a camera, videos given on the command line are analysed at
+    // once: no box holds them up, and the status bar says there is no camera.
+    void noCameraDoesNotHoldUpTheVideos()
+    {
+        setCameraEnumerator([] { return QList<CameraDevice>(); });
+        StdoutCapture out;
+        DialogAnswerer answerer{QString(), QString()};
+        MainWindow window(nullptr, {videos[0]});
+        // The live view that follows finds no camera.
+        runUntil(window, out, [&] {
+            return getSlideNr() == 1 &&
+                   captureLine(window) == QStringLiteral("Nessuna camera collegata");
+        });
+        windowtesting::prepareForWindow(settings.path());
+        if (QTest::currentTestFailed())
+            return;
+        QCOMPARE(answerer.boxes.size(), 0);
+        QCOMPARE(window.findChild<QCustomPlot*>()->graph(0)->dataCount(),
+                 rowsOfSlide(toolRows, 0).size());
+    }
+
     // A run that ends without a click puts the caption back to START, so the
     // next click starts a run as the caption says.
     void captionAfterARunThatEndsByItself_data()
