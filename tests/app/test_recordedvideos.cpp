@@ -497,6 +497,54 @@ private slots:
                  rowsOfSlide(toolRows, 0).size());
     }
 
+    // A file that is no video is told in a box and gives no slide; the videos
+    // after it are analysed all the same.
+    void badFilesAreToldAndSkipped_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("missing") << "mancante.avi"
+                                 << "il file non esiste";
+        QTest::newRow("folder") << "cartella.avi"
+                                << "è una cartella, non un video";
+        QTest::newRow("empty") << "vuoto.avi"
+                               << "il file è vuoto";
+        QTest::newRow("text") << "testo.avi"
+                              << "non è un video";
+    }
+
+    void badFilesAreToldAndSkipped()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, reason);
+        QTemporaryDir work;
+        QVERIFY(QDir().mkpath(work.filePath(QStringLiteral("cartella.avi"))));
+        QFile empty(work.filePath(QStringLiteral("vuoto.avi")));
+        QVERIFY(empty.open(QIODevice::WriteOnly));
+        empty.close();
+        QFile text(work.filePath(QStringLiteral("testo.avi")));
+        QVERIFY(text.open(QIODevice::WriteOnly));
+        text.write(QByteArray("slide,file\n").repeated(200));
+        text.close();
+        const QString bad = work.filePath(name);
+
+        StdoutCapture out;
+        DialogAnswerer answerer{QString(), QString()};
+        MainWindow window(nullptr, {bad, videos[0]});
+        runUntil(window, out, [&] { return getSlideNr() == 1 && !answerer.boxes.isEmpty(); });
+        if (QTest::currentTestFailed())
+            return;
+        QCOMPARE(answerer.boxes.size(), 1);
+        const SeenBox& box = answerer.boxes.first();
+        QCOMPARE(box.icon, QMessageBox::Critical);
+        QCOMPARE(box.title, QStringLiteral("Sorvane"));
+        QCOMPARE(box.parent, static_cast<QWidget*>(&window));
+        QCOMPARE(box.text, QStringLiteral("Video %1: %2").arg(bad, reason));
+        auto* plot = window.findChild<QCustomPlot*>();
+        QCOMPARE(plot->graphCount(), 1);
+        QCOMPARE(curvePoints(plot->graph(0)), rowPoints(rowsOfSlide(toolRows, 0)));
+    }
+
     // A run that ends without a click puts the caption back to START, so the
     // next click starts a run as the caption says.
     void captionAfterARunThatEndsByItself_data()
