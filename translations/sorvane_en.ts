@@ -98,8 +98,8 @@ Only the first 4 can be used.</translation>
         <translation>Open videos</translation>
     </message>
     <message>
-        <source>Video (*.mp4 *.mov *.m4v *.avi *.mkv *.webm *.mpg *.mpeg *.wmv *.3gp);;Tutti i file (*)</source>
-        <translation>Videos (*.mp4 *.mov *.m4v *.avi *.mkv *.webm *.mpg *.mpeg *.wmv *.3gp);;All files (*)</translation>
+        <source>Video (*.mp4 *.MP4 *.mov *.MOV *.m4v *.avi *.AVI *.mkv *.webm *.mpg *.mpeg *.wmv *.3gp);;Tutti i file (*)</source>
+        <translation>Videos (*.mp4 *.MP4 *.mov *.MOV *.m4v *.avi *.AVI *.mkv *.webm *.mpg *.mpeg *.wmv *.3gp);;All files (*)</translation>
     </message>
     <message>
         <source>Esporta dati</source>

@@ -381,8 +381,8 @@ void MainWindow::on_open_clicked()
     const QString folder = openFolder_.isEmpty() ? QDir::currentPath() : openFolder_;
     const QStringList files = QFileDialog::getOpenFileNames(
         this, tr("Apri video"), folder,
-        tr("Video (*.mp4 *.mov *.m4v *.avi *.mkv *.webm *.mpg *.mpeg *.wmv *.3gp);;"
-           "Tutti i file (*)"));
+        tr("Video (*.mp4 *.MP4 *.mov *.MOV *.m4v *.avi *.AVI *.mkv *.webm *.mpg *.mpeg *.wmv "
+           "*.3gp);;Tutti i file (*)"));
     openVideoFiles(files);
 }
 
@@ -532,11 +532,11 @@ void MainWindow::slideDrawn(const FinishedSlide& slide)
     // The curve just drawn is the plot's last one.
     if (widget_grafico->graphCount() > 0) {
         QCPGraph* graph = widget_grafico->graph(widget_grafico->graphCount() - 1);
-        graph->setName(
-            tr("Slide %1 · %2 · %3 · %4 punti")
-                .arg(slide.slideNr)
-                .arg(shortSource, QLocale::c().toString(slide.started, QStringLiteral("HH:mm:ss")))
-                .arg(kept));
+        // One arg() for all: a "%" in a file's name stays as it is.
+        graph->setName(tr("Slide %1 · %2 · %3 · %4 punti")
+                           .arg(QString::number(slide.slideNr), shortSource,
+                                QLocale::c().toString(slide.started, QStringLiteral("HH:mm:ss")),
+                                QString::number(kept)));
         widget_grafico->legend->setVisible(true);
         widget_grafico->replot(QCustomPlot::rpRefreshHint);
     }

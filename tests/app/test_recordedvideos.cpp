@@ -237,7 +237,8 @@ class TestRecordedVideos : public QObject
     QTemporaryDir settings;
     QString dataHome;
     QString startDir;
-    // Three slides that differ, the first with a name that the CSV quotes.
+    // Three slides that differ, the first with a name that the CSV quotes, the
+    // last with a "%" that a text built with arg() could take for its own.
     QStringList videos;
     QList<QStringList> toolRows;
     QString longVideo;
@@ -316,7 +317,7 @@ private slots:
         windowtesting::prepareForWindow(settings.path());
 
         const QString names[3] = {QStringLiteral("prima, slide.avi"), QStringLiteral("seconda.mkv"),
-                                  QStringLiteral("terza.avi")};
+                                  QStringLiteral("terza %4.avi")};
         const double angles[3] = {0.0, 2.0, 4.0};
         for (int i = 0; i < 3; ++i) {
             fixtures::SlideOptions options;
