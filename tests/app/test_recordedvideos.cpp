@@ -389,8 +389,14 @@ private slots:
         MainWindow window(nullptr, way == QLatin1String("command line") ? two : QStringList());
         auto* plot = window.findChild<QCustomPlot*>();
         QVERIFY(plot);
+        // Done once the live view has read the camera again after the videos
+        // (here it finds no picture).
         runUntil(
-            window, out, [] { return getSlideNr() == 2; },
+            window, out,
+            [&] {
+                return getSlideNr() == 2 &&
+                       captureLine(window) == QStringLiteral("Nessuna immagine");
+            },
             [&] {
                 if (way == QLatin1String("menu"))
                     actionWithText(window, QStringLiteral("&Apri video…"))->trigger();
