@@ -6,6 +6,7 @@
 #include "DisplayPlot.h"
 #include "FileNames.h"
 #include "OutputFiles.h"
+#include "SlideCsv.h"
 #include "VideoSlide.h"
 
 #include <QApplication>
@@ -22,7 +23,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <charconv>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
@@ -175,41 +175,12 @@ private:
     qint64 lastShown_ = 0;
 };
 
-// A file name as a CSV field: the name's bytes as the system gave them,
-// quoted, with its quotes doubled, when it holds a separator, a quote, a line
-// break or surrounding blanks.
-QByteArray csvField(const QString& text)
-{
-    QByteArray field = shown(text);
-    const bool quote = field.contains(',') || field.contains('"') || field.contains('\n') ||
-                       field.contains('\r') || text.trimmed() != text;
-    if (!quote)
-        return field;
-    field.replace("\"", "\"\"");
-    return '"' + field + '"';
-}
-
-// The shortest text that reads back as the same float; never localised.
-QByteArray floatText(float value)
-{
-    char buffer[32];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
-    return QByteArray(buffer, static_cast<int>(result.ptr - buffer));
-}
-
 QByteArray csvText(const QStringList& files, const std::vector<VideoSlide>& slides)
 {
-    QByteArray csv(kCsvHeader);
-    for (std::size_t i = 0; i < slides.size(); ++i) {
-        const QByteArray prefix = QByteArray::number(static_cast<qulonglong>(i)) + ',' +
-                                  csvField(files[static_cast<int>(i)]) + ',';
-        for (const PuntoTracciato& p : slides[i].kept) {
-            csv += prefix;
-            csv += QByteArray::number(p.frameNum) + ',' + QByteArray::number(p.x) + ',' +
-                   QByteArray::number(p.y) + ',' + QByteArray::number(p.limiteSx) + ',' +
-                   QByteArray::number(p.limiteDx) + ',' + floatText(p.distanzaRelativa) + '\n';
-        }
-    }
+    QByteArray csv = slidecsv::header() + '\n';
+    for (std::size_t i = 0; i < slides.size(); ++i)
+        csv += slidecsv::slideRows(static_cast<int>(i), shown(files[static_cast<int>(i)]),
+                                   slides[i].kept);
     return csv;
 }
 

@@ -73,6 +73,128 @@ Only the first 4 can be used.</translation>
         <source>Formato, dimensioni e frequenza della camera in uso</source>
         <translation>Pixel format, frame size and frame rate of the camera in use</translation>
     </message>
+    <message>
+        <source>Nessuna immagine</source>
+        <translation>No picture</translation>
+    </message>
+    <message>
+        <source>Nessuna camera collegata</source>
+        <translation>No camera connected</translation>
+    </message>
+    <message>
+        <source>camera %1</source>
+        <translation>camera %1</translation>
+    </message>
+    <message>
+        <source>&amp;Apri video…</source>
+        <translation>&amp;Open videos…</translation>
+    </message>
+    <message>
+        <source>Analizzare video registrati, una slide per file</source>
+        <translation>Analyse recorded videos, one slide per file</translation>
+    </message>
+    <message>
+        <source>Esporta &amp;dati…</source>
+        <translation>Export &amp;data…</translation>
+    </message>
+    <message>
+        <source>Scrivere i dati delle slide del grafico in un file CSV</source>
+        <translation>Write the data of the plotted slides to a CSV file</translation>
+    </message>
+    <message>
+        <source>Apri &amp;cartella sessioni</source>
+        <translation>Open &amp;sessions folder</translation>
+    </message>
+    <message>
+        <source>Aprire la cartella dei file di sessione</source>
+        <translation>Open the folder of the session files</translation>
+    </message>
+    <message>
+        <source>Apri video</source>
+        <translation>Open videos</translation>
+    </message>
+    <message>
+        <source>Video (*.mp4 *.MP4 *.mov *.MOV *.m4v *.avi *.AVI *.mkv *.webm *.mpg *.mpeg *.wmv *.3gp);;Tutti i file (*)</source>
+        <translation>Videos (*.mp4 *.MP4 *.mov *.MOV *.m4v *.avi *.AVI *.mkv *.webm *.mpg *.mpeg *.wmv *.3gp);;All files (*)</translation>
+    </message>
+    <message>
+        <source>Esporta dati</source>
+        <translation>Export data</translation>
+    </message>
+    <message>
+        <source>Dati CSV (*.csv)</source>
+        <translation>CSV data (*.csv)</translation>
+    </message>
+    <message>
+        <source>Impossibile esportare i dati in %1:
+%2</source>
+        <translation>Could not export the data to %1:
+%2</translation>
+    </message>
+    <message>
+        <source>Impossibile aprire la cartella %1</source>
+        <translation>Could not open the folder %1</translation>
+    </message>
+    <message>
+        <source>%1×%2</source>
+        <translation>%1×%2</translation>
+    </message>
+    <message>
+        <source>%1×%2 · %3 fps</source>
+        <translation>%1×%2 · %3 fps</translation>
+    </message>
+    <message>
+        <source>Slide %1 · frame %2 · %3 punti · %4 fps</source>
+        <translation>Slide %1 · frame %2 · %3 points · %4 fps</translation>
+    </message>
+    <message>
+        <source>Impossibile scrivere il file di sessione %1: %2</source>
+        <translation>Could not write the session file %1: %2</translation>
+    </message>
+    <message>
+        <source>Slide %1 · %2 · %3 · %4 punti</source>
+        <translation>Slide %1 · %2 · %3 · %4 points</translation>
+    </message>
+    <message>
+        <source>Nessun marcatore trovato in %1 frame</source>
+        <translation>No marker found in %1 frames</translation>
+    </message>
+    <message>
+        <source>Slide %1: %2 punti tenuti su %3 frame analizzati</source>
+        <translation>Slide %1: %2 points kept of %3 frames analysed</translation>
+    </message>
+    <message>
+        <source>il file non esiste</source>
+        <translation>the file does not exist</translation>
+    </message>
+    <message>
+        <source>è una cartella, non un video</source>
+        <translation>it is a folder, not a video</translation>
+    </message>
+    <message>
+        <source>il file non si può leggere</source>
+        <translation>the file cannot be read</translation>
+    </message>
+    <message>
+        <source>il file è vuoto</source>
+        <translation>the file is empty</translation>
+    </message>
+    <message>
+        <source>non è un video</source>
+        <translation>it is not a video</translation>
+    </message>
+    <message>
+        <source>nessun frame leggibile</source>
+        <translation>no frame could be read</translation>
+    </message>
+    <message>
+        <source>il video è danneggiato: la slide tiene i frame letti fino al guasto</source>
+        <translation>the video is damaged: the slide keeps the frames read up to the fault</translation>
+    </message>
+    <message>
+        <source>Video %1: %2</source>
+        <translation>Video %1: %2</translation>
+    </message>
 </context>
 <context>
     <name>QObject</name>

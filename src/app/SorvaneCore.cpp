@@ -15,6 +15,7 @@
 
 #include <opencv2/videoio.hpp>
 
+#include <deque>
 #include <iostream>
 
 namespace {
@@ -31,6 +32,9 @@ cv::VideoCapture captVideo;
 UprightVideo videoFile;
 cv::Mat origin;
 cv::Mat img_output;
+// Recorded videos waiting for their slide, in order.
+std::deque<QString> waitingFiles;
+RunListener* listener = nullptr;
 
 // The analysis settings of the next slides, with their colour table held so
 // that a slide starts without building it; and the last settings asked for,
@@ -75,11 +79,142 @@ void waitInLoop(int ms)
         stopLoop();
 }
 
+void notifyFrameRead(const cv::Mat& frame)
+{
+    if (listener != nullptr)
+        listener->frameRead(frame);
+}
+
+void notifyProgress(const SlideTracker& slide)
+{
+    if (listener != nullptr)
+        listener->slideProgress(slide.frames(), static_cast<int>(slide.trace().size()));
+}
+
+// Hands the finished slide on (the window records it before anything is
+// drawn), draws it as the next curve and advances the slide number.
+void plotSlide(QCustomPlot& widget_grafico, FinishedSlide& slide)
+{
+    slide.slideNr = slideNr;
+    if (listener != nullptr)
+        listener->slideFinished(slide);
+    QVector<double> y;
+    QVector<double> distanzaRelativa;
+    traceToCurve(slide.kept, static_cast<int>(slide.kept.size()), y, distanzaRelativa);
+    DisplayPlot(&widget_grafico, y, distanzaRelativa, slideNr);
+    slideNr += 1;
+    if (listener != nullptr)
+        listener->slideDrawn(slide);
+}
+
+// A slide that kept nothing while marker-coloured blobs of the wrong size
+// were seen says which setting would find them.
+void adviseOnMarkerSize(const SlideTracker& slide, const FinishedSlide& finished)
+{
+    const MarkerSizeHint hint = slide.markerSizeHint(finished.kept.size());
+    if (hint.applies)
+        emit CoreNotices::instance().slideHint(markerSizeAdvice(hint));
+}
+
+// After a slide: the next waiting video follows while the run is still
+// requested; otherwise the run is over, and the waiting videos are dropped.
+void afterSlide()
+{
+    if (stato == 1 && !uscita && !waitingFiles.empty())
+        return;
+    waitingFiles.clear();
+    const bool endedByItself = stato == 1;
+    stato = 0;
+    if (endedByItself && listener != nullptr)
+        listener->runEnded();
+}
+
+// A slide from the open capture: its first frame was read when it was opened
+// (startCamera) and shown by the live view; it fixes the centre column, and
+// the slide's frames, counted from 0, are the ones read after it. Videos
+// queued meanwhile end it, so that they can follow.
+void cameraSlide(QLabel& label_video, QCustomPlot& widget_grafico)
+{
+    SlideTracker slide(s, activeSettings);
+    FinishedSlide finished;
+    finished.started = QDateTime::currentDateTime();
+    if (listener != nullptr)
+        listener->slideStarted(QString());
+    bool more = true;
+    while (getStato() == 1 && more && !uscita && waitingFiles.empty()) {
+        readSource(origin);
+        notifyFrameRead(origin);
+        more = slide.feed(origin, img_output);
+        showInLabel(label_video, img_output);
+        notifyProgress(slide);
+        waitInLoop(kRunWaitMs);
+    }
+    finished.frames = slide.frames();
+    finished.kept = slide.finish();
+    plotSlide(widget_grafico, finished);
+    adviseOnMarkerSize(slide, finished);
+    afterSlide();
+}
+
+// A slide from the next waiting video, from its first frame (which fixes the
+// centre column) to its end, as sorvane-analyze measures a file.
+void fileSlide(QLabel& label_video, QCustomPlot& widget_grafico)
+{
+    FinishedSlide finished;
+    finished.file = waitingFiles.front();
+    waitingFiles.pop_front();
+    VideoFileSource video;
+    if (!video.open(finished.file)) {
+        if (listener != nullptr)
+            listener->videoFailed(finished.file, video.problem());
+        afterSlide();
+        return;
+    }
+
+    SlideTracker slide(cv::Size(), activeSettings);
+    finished.started = QDateTime::currentDateTime();
+    if (listener != nullptr)
+        listener->slideStarted(finished.file);
+    bool more = true;
+    while (getStato() == 1 && more && !uscita) {
+        // The end of the file is no news about the capture: only frames are.
+        if (video.read(origin))
+            notifyFrameRead(origin);
+        const std::size_t stored = slide.trace().size();
+        more = slide.feed(origin, img_output);
+        // Until the analysis annotates a frame, the frame itself is shown.
+        if (more && slide.trace().size() == stored)
+            img_output = origin;
+        showInLabel(label_video, img_output);
+        notifyProgress(slide);
+        waitInLoop(kRunWaitMs);
+    }
+
+    finished.frames = slide.frames();
+    if (finished.frames == 0) {
+        // Not one frame could be decoded: no slide.
+        if (listener != nullptr)
+            listener->videoFailed(finished.file, video.problem() == VideoProblem::Broken
+                                                     ? VideoProblem::Broken
+                                                     : VideoProblem::NoFrames);
+        afterSlide();
+        return;
+    }
+    finished.kept = slide.finish();
+    plotSlide(widget_grafico, finished);
+    adviseOnMarkerSize(slide, finished);
+    if (video.problem() == VideoProblem::Broken && listener != nullptr)
+        listener->videoFailed(finished.file, VideoProblem::Broken);
+    afterSlide();
+}
+
 } // namespace
 
 void setStato(int valore)
 {
     stato = valore;
+    if (valore == 0)
+        waitingFiles.clear();
 }
 
 int getStato()
@@ -104,13 +239,18 @@ void videoStart(QString openPath, QLabel& label_video, QCustomPlot& widget_grafi
     startCamera(openPath);
     while (!uscita) {
         if (getStato() == 1) {
-            sorvaneAnalysis(label_video, widget_grafico);
+            // Slides follow one another while a run stays requested: the
+            // videos waiting run back to back.
+            do {
+                sorvaneAnalysis(label_video, widget_grafico);
+            } while (getStato() == 1 && !uscita);
         } else {
             const bool modeChanged = applyPendingCameraMode();
             // The first frame in the new mode gives the frame size, as the
             // first frame of the source did.
             if (readCamera() && modeChanged)
                 s = origin.size();
+            notifyFrameRead(origin);
             writeImage(label_video);
         }
         waitInLoop(kLiveWaitMs);
@@ -200,29 +340,35 @@ int frameProcessing(int& frameNum, std::vector<cv::KeyPoint>& bestKeyPoint,
 
 int sorvaneAnalysis(QLabel& label_video, QCustomPlot& widget_grafico)
 {
-    // The source's first frame was read when it was opened (startCamera) and
-    // shown by the live view; it fixes the centre column, and the slide's
-    // frames, counted from 0, are the ones read after it.
-    SlideTracker slide(s, activeSettings);
-    bool more = true;
-    while (getStato() == 1 && more && !uscita) {
-        readSource(origin);
-        more = slide.feed(origin, img_output);
-        showInLabel(label_video, img_output);
-        waitInLoop(kRunWaitMs);
-    }
-
-    const std::vector<PuntoTracciato> kept = slide.finish();
-    const MarkerSizeHint hint = slide.markerSizeHint(kept.size());
-    if (hint.applies)
-        emit CoreNotices::instance().slideHint(markerSizeAdvice(hint));
-    QVector<double> y;
-    QVector<double> distanzaRelativa;
-    traceToCurve(kept, static_cast<int>(kept.size()), y, distanzaRelativa);
-    DisplayPlot(&widget_grafico, y, distanzaRelativa, slideNr);
-    slideNr += 1;
-    stato = 0;
+    if (getStato() == 1 && !waitingFiles.empty())
+        fileSlide(label_video, widget_grafico);
+    else
+        cameraSlide(label_video, widget_grafico);
     return 0;
+}
+
+void analyseVideoFiles(const QStringList& paths)
+{
+    if (paths.isEmpty())
+        return;
+    for (const QString& path : paths)
+        waitingFiles.push_back(path);
+    stato = 1;
+}
+
+int waitingVideoFiles()
+{
+    return static_cast<int>(waitingFiles.size());
+}
+
+void setRunListener(RunListener* newListener)
+{
+    listener = newListener;
+}
+
+RunListener* runListener()
+{
+    return listener;
 }
 
 QString markerSizeAdvice(const MarkerSizeHint& hint)
@@ -307,6 +453,7 @@ void resetCoreForTesting()
     origin.release();
     img_output.release();
     s = cv::Size();
+    waitingFiles.clear();
     stato = 0;
     slideNr = 0;
     uscita = false;

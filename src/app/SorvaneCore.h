@@ -5,8 +5,11 @@
 #include "FrameAnalysis.h"
 #include "PuntoTracciato.h"
 #include "SlideTracker.h"
+#include "VideoFileSource.h"
 
+#include <QDateTime>
 #include <QString>
+#include <QStringList>
 #include <QVector>
 
 #include <opencv2/core.hpp>
@@ -23,6 +26,7 @@ class QCustomPlot;
 // operations.
 
 // Run state: 1 while an analysis run is requested or under way, else 0.
+// Setting 0 also drops the video files still waiting for their slide.
 void setStato(int valore);
 int getStato();
 // Number of slides plotted since start or since the last reset.
@@ -82,8 +86,54 @@ int frameProcessing(int& frameNum, std::vector<cv::KeyPoint>& bestKeyPoint,
 
 // One analysis run (one slide, a SlideTracker): analyses frames until the run
 // is stopped, the source ends or the loop exits, then plots the cleaned trace.
-// Returns 0.
+// The slide comes from the next waiting video when one waits and a run is
+// requested, otherwise from the open capture. Afterwards the run state stays
+// 1 only while more videos wait. Returns 0.
 int sorvaneAnalysis(QLabel& label_video, QCustomPlot& widget_grafico);
+
+// Queues recorded videos, one slide each, in order, and requests a run: the
+// capture loop analyses each file from its first frame to its end, then goes
+// back to the live view. A camera slide under way ends (and is kept) so that
+// the files can follow.
+void analyseVideoFiles(const QStringList& paths);
+// The files queued that have not started their slide yet.
+int waitingVideoFiles();
+
+// One finished slide as the run hands it on.
+struct FinishedSlide
+{
+    int slideNr = 0;   // the curve's index on the plot
+    QString file;      // the video's path; empty for a camera slide
+    QDateTime started; // when its first frame was read
+    int frames = 0;    // frames analysed
+    std::vector<PuntoTracciato> kept;
+};
+
+// What the capture loop tells the window. Every call comes on the GUI thread
+// from inside the loop, between two frames.
+class RunListener
+{
+public:
+    virtual ~RunListener() = default;
+    // A frame was read from the source in use; empty when the read failed.
+    virtual void frameRead(const cv::Mat& frame) = 0;
+    // A slide began: file is empty for the camera.
+    virtual void slideStarted(const QString& file) = 0;
+    // After each frame of a slide: frames fed so far, records stored so far.
+    virtual void slideProgress(int frames, int records) = 0;
+    // The slide is over and about to be drawn as curve slide.slideNr.
+    virtual void slideFinished(const FinishedSlide& slide) = 0;
+    // Its curve is on the plot.
+    virtual void slideDrawn(const FinishedSlide& slide) = 0;
+    // A video gave no slide (or its slide ended at a decoder failure).
+    virtual void videoFailed(const QString& file, VideoProblem problem) = 0;
+    // The run state went back to 0 without anyone asking.
+    virtual void runEnded() = 0;
+};
+
+// The one listener, or null.
+void setRunListener(RunListener* listener);
+RunListener* runListener();
 
 // Read-only views of the module's frames, for the window's tools and tests.
 cv::Size getFrameSize();

@@ -1,8 +1,10 @@
+#include "CameraList.h"
 #include "ColourMasks.h"
 #include "InstallPaths.h"
 #include "mainwindow.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QLocale>
 #include <QTranslator>
 
@@ -17,13 +19,25 @@ int main(int argc, char* argv[])
     QApplication a(argc, argv);
     // Lets the desktop match the window with the desktop entry and its icon.
     QGuiApplication::setDesktopFileName(desktopId());
+    // The session files go to the application's data folder, named like the
+    // settings store.
+    QCoreApplication::setOrganizationName(QString::fromLatin1(kSettingsOrganization));
+    QCoreApplication::setApplicationName(QStringLiteral("Sorvane"));
+    // What the toolkit left of the command line are video files to analyse;
+    // a first "--" only ends the options.
+    QStringList videos;
+    for (int i = 1; i < argc; ++i) {
+        if (i == 1 && qstrcmp(argv[i], "--") == 0)
+            continue;
+        videos << QFile::decodeName(argv[i]);
+    }
     QString locale = QLocale::system().name();
     QTranslator translator;
     // Without a matching file the texts stay in the program's own Italian.
     (void)loadTranslation(translator, locale,
                           translationFolders(QCoreApplication::applicationDirPath()));
     QCoreApplication::installTranslator(&translator);
-    MainWindow w;
+    MainWindow w(nullptr, videos);
     w.show();
     const int result = a.exec();
     warmUp.join();

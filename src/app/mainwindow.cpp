@@ -6,26 +6,39 @@
 #include "CoreNotices.h"
 #include "DisplayPlot.h"
 #include "InstallPaths.h"
+#include "SlideCsv.h"
 #include "SorvaneCore.h"
 
 #include <QAction>
 #include <QActionGroup>
 #include <QCloseEvent>
+#include <QDesktopServices>
 #include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QGuiApplication>
 #include <QIcon>
 #include <QLabel>
+#include <QLocale>
 #include <QMenu>
 #include <QMenuBar>
-#include <QMessageBox>
+#include <QMimeData>
 #include <QPushButton>
+#include <QSaveFile>
 #include <QScreen>
+#include <QSplitter>
+#include <QStandardPaths>
 #include <QStatusBar>
 #include <QTimer>
+#include <QUrl>
 
 #include <qcustomplot.h>
+
+#include <cstdlib>
 
 namespace {
 
@@ -46,9 +59,52 @@ QPushButton* makeButton(const QString& caption, QWidget* parent)
     return button;
 }
 
+// How long a passing note stays in the status bar.
+constexpr int kNoteMs = 10000;
+// The slide's line in the status bar is redrawn at most this often.
+constexpr qint64 kProgressEveryMs = 100;
+// The capture's rate is measured over at least this long.
+constexpr qint64 kRateOverMs = 1000;
+
+// Local time with its offset from UTC, to the second: 2024-03-01T18:04:05+01:00.
+QString isoWithOffset(const QDateTime& time)
+{
+    const int offset = time.offsetFromUtc();
+    const int minutes = std::abs(offset) / 60;
+    return QLocale::c().toString(time, QStringLiteral("yyyy-MM-ddTHH:mm:ss")) +
+           (offset < 0 ? QLatin1Char('-') : QLatin1Char('+')) +
+           QStringLiteral("%1:%2")
+               .arg(minutes / 60, 2, 10, QLatin1Char('0'))
+               .arg(minutes % 60, 2, 10, QLatin1Char('0'));
+}
+
+// The export's and the session file's columns: sorvane-analyze's, then the
+// slide's source and start.
+QByteArray exportHeader()
+{
+    return slidecsv::header() + ",source,started\n";
+}
+
+// The local files among dropped URLs.
+QStringList localFiles(const QMimeData* data)
+{
+    QStringList files;
+    if (data == nullptr || !data->hasUrls())
+        return files;
+    const QList<QUrl> urls = data->urls();
+    for (const QUrl& url : urls)
+        if (url.isLocalFile())
+            files << url.toLocalFile();
+    return files;
+}
+
 } // namespace
 
-MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent)
+MainWindow::MainWindow(QWidget* parent, const QStringList& videoFiles)
+    : QMainWindow(parent),
+      session_(QDir(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation))
+                   .filePath(QStringLiteral("sessions")),
+               QDateTime::currentDateTime(), exportHeader())
 {
     // The window may not shrink below half the desktop's width and 30 % of its
     // height (products truncated).
@@ -66,7 +122,7 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent)
     connect(&CoreNotices::instance(), &CoreNotices::slideHint, this,
             [this](const QString& message) { statusBar()->showMessage(message); });
 
-    createMenus();
+    createMenus(!videoFiles.isEmpty());
 
     button_reset = makeButton(QStringLiteral("Reset"), this);
     button_start = makeButton(QStringLiteral("START"), this);
@@ -82,30 +138,103 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent)
 
     widget_grafico = new QCustomPlot(this);
     label_video = new QLabel(this);
+    // The picture is scaled to the space it gets, never the other way round,
+    // so the user can narrow it to widen the plot.
+    label_video->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
+
+    // Picture and plot side by side, never one over the other; the handle
+    // between them moves the border.
+    splitter_viste = new QSplitter(Qt::Horizontal, this);
+    splitter_viste->addWidget(label_video);
+    splitter_viste->addWidget(widget_grafico);
+    splitter_viste->setChildrenCollapsible(false);
+    // Three fifths for the picture, two for the plot, whatever the window's
+    // size: a 16:9 picture still fits its width at 1920x1080.
+    splitter_viste->setStretchFactor(0, 3);
+    splitter_viste->setStretchFactor(1, 2);
+    splitter_viste->setSizes({3000, 2000});
 
     auto* central = new QWidget(this);
     auto* layout = new QGridLayout(central);
     layout->addWidget(button_start, 0, 0, 1, 1);
-    layout->addWidget(label_video, 1, 0, 3, 3);
+    layout->addWidget(splitter_viste, 1, 0, 3, 5);
     layout->addWidget(button_reset, 0, 2, 1, 1);
     layout->addWidget(button_resize, 0, 3, 1, 1);
     layout->addWidget(button_save, 0, 4, 1, 1);
-    layout->addWidget(widget_grafico, 1, 2, 3, 3);
 
     configurePlotView(widget_grafico);
+    widget_grafico->legend->setVisible(false);
 
     setCentralWidget(central);
+    createStatusBar();
+
+    setAcceptDrops(true);
+    setRunListener(this);
+    openVideoFiles(videoFiles);
 
     QTimer::singleShot(200, this, &MainWindow::startVideo);
 }
 
 MainWindow::~MainWindow()
 {
+    if (runListener() == this)
+        setRunListener(nullptr);
     stopLoop();
+}
+
+void MainWindow::createStatusBar()
+{
+    label_stato = new QLabel(this);
+    label_cattura = new QLabel(this);
+    statusBar()->addWidget(label_stato, 1);
+    statusBar()->addPermanentWidget(label_cattura);
+    showCapture();
+    // A passing message (a menu's status tip, a note) takes the slide's
+    // place while it lasts, also when it came before the window was shown.
+    connect(statusBar(), &QStatusBar::messageChanged, label_stato,
+            [this](const QString& message) { label_stato->setVisible(message.isEmpty()); });
+}
+
+void MainWindow::showStatusMessage(const QString& text, int timeoutMs)
+{
+    statusBar()->showMessage(text, timeoutMs);
+}
+
+void MainWindow::openVideoFiles(const QStringList& paths)
+{
+    QStringList files;
+    for (const QString& path : paths)
+        files << QFileInfo(path).absoluteFilePath();
+    if (files.isEmpty())
+        return;
+    openFolder_ = QFileInfo(files.last()).absolutePath();
+    analyseVideoFiles(files);
+    showRunState();
+}
+
+void MainWindow::showRunState()
+{
+    button_start->setText(getStato() == 1 ? QStringLiteral("STOP") : QStringLiteral("START"));
+}
+
+void MainWindow::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (!localFiles(event->mimeData()).isEmpty())
+        event->acceptProposedAction();
+}
+
+void MainWindow::dropEvent(QDropEvent* event)
+{
+    const QStringList files = localFiles(event->mimeData());
+    if (files.isEmpty())
+        return;
+    event->acceptProposedAction();
+    openVideoFiles(files);
 }
 
 void MainWindow::startVideo()
 {
+    cameraSource_ = cameraNames_.value(getCamera(), tr("camera %1").arg(getCamera()));
     videoStart(QString::number(captureDeviceForCamera(getCamera()), 10), *label_video,
                *widget_grafico);
 }
@@ -116,8 +245,22 @@ void MainWindow::closeEvent(QCloseEvent* event)
     event->accept();
 }
 
-void MainWindow::createMenus()
+void MainWindow::createMenus(bool videosGiven)
 {
+    openAction = new QAction(tr("&Apri video…"), this);
+    openAction->setShortcut(QKeySequence::Open);
+    openAction->setStatusTip(tr("Analizzare video registrati, una slide per file"));
+    connect(openAction, &QAction::triggered, this, &MainWindow::on_open_clicked);
+
+    exportAction = new QAction(tr("Esporta &dati…"), this);
+    exportAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_E));
+    exportAction->setStatusTip(tr("Scrivere i dati delle slide del grafico in un file CSV"));
+    connect(exportAction, &QAction::triggered, this, &MainWindow::on_export_clicked);
+
+    sessionsAction = new QAction(tr("Apri &cartella sessioni"), this);
+    sessionsAction->setStatusTip(tr("Aprire la cartella dei file di sessione"));
+    connect(sessionsAction, &QAction::triggered, this, &MainWindow::on_sessions_clicked);
+
     exitAction = new QAction(tr("&Esci"), this);
     exitAction->setStatusTip(tr("Exit the application"));
     connect(exitAction, &QAction::triggered, this, &MainWindow::close);
@@ -132,14 +275,21 @@ void MainWindow::createMenus()
             &MainWindow::on_analysisSettings_triggered);
 
     fileMenu = menuBar()->addMenu(tr("&File"));
+    fileMenu->addAction(openAction);
     fileMenu->addAction(saveAction);
+    fileMenu->addAction(exportAction);
+    fileMenu->addAction(sessionsAction);
     fileMenu->addAction(analysisSettingsAction);
     fileMenu->addSeparator();
     fileMenu->addAction(exitAction);
 
     const QList<QString> cameras = cameraScan();
+    cameraNames_ = cameras;
     if (cameras.isEmpty()) {
-        showOwnBox(QMessageBox::Critical, tr("Impossibile trovare una camera collegata."));
+        // Videos to analyse do not wait for the box to be closed: the status
+        // bar tells it instead, where the camera's picture is described.
+        if (!videosGiven)
+            showOwnBox(QMessageBox::Critical, tr("Impossibile trovare una camera collegata."));
         return;
     }
 
@@ -198,6 +348,7 @@ void MainWindow::on_cameraFormat_triggered()
 void MainWindow::on_toggle_camera_clicked(int camera)
 {
     setStato(0);
+    showRunState();
     cambiaSelezioneCamera(camera);
 }
 
@@ -214,20 +365,19 @@ void MainWindow::cambiaSelezioneCamera(int nuovaSelezione)
 
 void MainWindow::on_button_start_clicked()
 {
-    // The run state alone decides, never the caption.
-    if (getStato() == 1) {
-        button_start->setText(QStringLiteral("START"));
-        setStato(0);
-    } else {
-        button_start->setText(QStringLiteral("STOP"));
-        setStato(1);
-    }
+    // The run state alone decides, never the caption. Stopping also drops the
+    // videos still waiting.
+    setStato(getStato() == 1 ? 0 : 1);
+    showRunState();
 }
 
 void MainWindow::applyPlotSettings(bool clearSlides)
 {
-    if (clearSlides)
+    if (clearSlides) {
         widget_grafico->clearGraphs();
+        widget_grafico->legend->setVisible(false);
+        plotted_.clear();
+    }
     configurePlotView(widget_grafico);
     widget_grafico->replot(QCustomPlot::rpRefreshHint);
     if (clearSlides)
@@ -260,4 +410,220 @@ void MainWindow::on_button_save_clicked()
     if (!saveOK)
         QMessageBox::critical(this, tr("Sorvane"), tr("Impossibile salvare l'immagine"),
                               QMessageBox::Ok);
+}
+
+void MainWindow::on_open_clicked()
+{
+    const QString folder = openFolder_.isEmpty() ? QDir::currentPath() : openFolder_;
+    const QStringList files = QFileDialog::getOpenFileNames(
+        this, tr("Apri video"), folder,
+        tr("Video (*.mp4 *.MP4 *.mov *.MOV *.m4v *.avi *.AVI *.mkv *.webm *.mpg *.mpeg *.wmv "
+           "*.3gp);;Tutti i file (*)"));
+    openVideoFiles(files);
+}
+
+QString MainWindow::sourceOf(const QString& file) const
+{
+    return file.isEmpty() ? cameraSource_ : file;
+}
+
+QByteArray MainWindow::exportRows(int slide, const PlottedSlide& plotted) const
+{
+    return slidecsv::slideRows(slide, QFile::encodeName(plotted.file), plotted.kept,
+                               ',' + slidecsv::field(plotted.source) + ',' +
+                                   slidecsv::field(isoWithOffset(plotted.started)));
+}
+
+void MainWindow::on_export_clicked()
+{
+    QString fileName = QFileDialog::getSaveFileName(this, tr("Esporta dati"), QDir::currentPath(),
+                                                    tr("Dati CSV (*.csv)"));
+    if (fileName.isEmpty())
+        return;
+    if (QFileInfo(fileName).suffix().isEmpty())
+        fileName += QStringLiteral(".csv");
+
+    QByteArray csv = exportHeader();
+    for (int i = 0; i < plotted_.size(); ++i)
+        csv += exportRows(i, plotted_[i]);
+
+    // Written beside its place and renamed into it when whole.
+    QSaveFile file(fileName);
+    const bool written =
+        file.open(QIODevice::WriteOnly) && file.write(csv) == csv.size() && file.commit();
+    if (!written)
+        QMessageBox::critical(this, tr("Sorvane"),
+                              tr("Impossibile esportare i dati in %1:\n%2")
+                                  .arg(QDir::toNativeSeparators(fileName), file.errorString()),
+                              QMessageBox::Ok);
+}
+
+void MainWindow::on_sessions_clicked()
+{
+    const QString folder = session_.folder();
+    if (!QDir().mkpath(folder) || !QDesktopServices::openUrl(QUrl::fromLocalFile(folder)))
+        showStatusMessage(
+            tr("Impossibile aprire la cartella %1").arg(QDir::toNativeSeparators(folder)), kNoteMs);
+}
+
+void MainWindow::showCapture()
+{
+    if (captureWidth_ < 0) {
+        label_cattura->setText(cameraNames_.isEmpty() ? tr("Nessuna camera collegata")
+                                                      : tr("Nessuna immagine"));
+        return;
+    }
+    if (captureRate_.isEmpty())
+        label_cattura->setText(tr("%1×%2").arg(captureWidth_).arg(captureHeight_));
+    else
+        label_cattura->setText(
+            tr("%1×%2 · %3 fps").arg(captureWidth_).arg(captureHeight_).arg(captureRate_));
+}
+
+void MainWindow::frameRead(const cv::Mat& frame)
+{
+    if (frame.empty()) {
+        if (captureWidth_ >= 0) {
+            captureWidth_ = captureHeight_ = -1;
+            captureRate_.clear();
+            captureClock_.invalidate();
+            showCapture();
+        }
+        return;
+    }
+    if (frame.cols != captureWidth_ || frame.rows != captureHeight_) {
+        captureWidth_ = frame.cols;
+        captureHeight_ = frame.rows;
+        captureRate_.clear();
+        captureClock_.invalidate();
+        showCapture();
+    }
+    // The rate counts the frames that follow the first of each measure.
+    if (!captureClock_.isValid()) {
+        captureClock_.start();
+        captureFrames_ = 0;
+        return;
+    }
+    ++captureFrames_;
+    const qint64 elapsed = captureClock_.elapsed();
+    if (elapsed < kRateOverMs)
+        return;
+    captureRate_ =
+        QLocale().toString(captureFrames_ * 1000.0 / static_cast<double>(elapsed), 'f', 1);
+    captureClock_.start();
+    captureFrames_ = 0;
+    showCapture();
+}
+
+void MainWindow::slideStarted(const QString& file)
+{
+    Q_UNUSED(file)
+    slideClock_.start();
+    progressShownAt_ = -1;
+    showRunState();
+}
+
+void MainWindow::slideProgress(int frames, int records)
+{
+    const qint64 elapsed = slideClock_.elapsed();
+    if (progressShownAt_ >= 0 && elapsed - progressShownAt_ < kProgressEveryMs)
+        return;
+    progressShownAt_ = elapsed;
+    const QString fps =
+        elapsed > 0 ? QLocale().toString(frames * 1000.0 / static_cast<double>(elapsed), 'f', 1)
+                    : QStringLiteral("–");
+    label_stato->setText(tr("Slide %1 · frame %2 · %3 punti · %4 fps")
+                             .arg(getSlideNr())
+                             .arg(frames)
+                             .arg(records)
+                             .arg(fps));
+}
+
+void MainWindow::slideFinished(const FinishedSlide& slide)
+{
+    // The slide reaches the disk before anything else happens to it.
+    PlottedSlide plotted{slide.file, sourceOf(slide.file), slide.started, slide.kept};
+    QString error;
+    if (!session_.append(exportRows(sessionSlides_, plotted), &error) && !sessionFailureShown_) {
+        sessionFailureShown_ = true;
+        showStatusMessage(
+            tr("Impossibile scrivere il file di sessione %1: %2")
+                .arg(QDir::toNativeSeparators(session_.filePath().isEmpty() ? session_.folder()
+                                                                            : session_.filePath()),
+                     error),
+            kNoteMs);
+    }
+    ++sessionSlides_;
+}
+
+void MainWindow::slideDrawn(const FinishedSlide& slide)
+{
+    const int kept = static_cast<int>(slide.kept.size());
+    PlottedSlide plotted{slide.file, sourceOf(slide.file), slide.started, slide.kept};
+    const QString shortSource =
+        slide.file.isEmpty() ? plotted.source : QFileInfo(slide.file).fileName();
+    plotted_.resize(slide.slideNr);
+    plotted_.append(plotted);
+
+    // The curve just drawn is the plot's last one.
+    if (widget_grafico->graphCount() > 0) {
+        QCPGraph* graph = widget_grafico->graph(widget_grafico->graphCount() - 1);
+        // One arg() for all: a "%" in a file's name stays as it is.
+        graph->setName(tr("Slide %1 · %2 · %3 · %4 punti")
+                           .arg(QString::number(slide.slideNr), shortSource,
+                                QLocale::c().toString(slide.started, QStringLiteral("HH:mm:ss")),
+                                QString::number(kept)));
+        widget_grafico->legend->setVisible(true);
+        widget_grafico->replot(QCustomPlot::rpRefreshHint);
+    }
+
+    if (kept == 0)
+        label_stato->setText(tr("Nessun marcatore trovato in %1 frame").arg(slide.frames));
+    else
+        label_stato->setText(tr("Slide %1: %2 punti tenuti su %3 frame analizzati")
+                                 .arg(slide.slideNr)
+                                 .arg(kept)
+                                 .arg(slide.frames));
+}
+
+QString MainWindow::problemText(VideoProblem problem) const
+{
+    switch (problem) {
+    case VideoProblem::Missing:
+        return tr("il file non esiste");
+    case VideoProblem::Directory:
+        return tr("è una cartella, non un video");
+    case VideoProblem::Unreadable:
+        return tr("il file non si può leggere");
+    case VideoProblem::Empty:
+        return tr("il file è vuoto");
+    case VideoProblem::NotVideo:
+        return tr("non è un video");
+    case VideoProblem::NoFrames:
+        return tr("nessun frame leggibile");
+    case VideoProblem::Broken:
+        return tr("il video è danneggiato: la slide tiene i frame letti fino al guasto");
+    case VideoProblem::None:
+        break;
+    }
+    return QString();
+}
+
+void MainWindow::videoFailed(const QString& file, VideoProblem problem)
+{
+    const QString text =
+        tr("Video %1: %2").arg(QDir::toNativeSeparators(file), problemText(problem));
+    // Told once the loop waits again, so that the box never opens in the
+    // middle of a slide's bookkeeping.
+    const QMessageBox::Icon icon =
+        problem == VideoProblem::Broken ? QMessageBox::Warning : QMessageBox::Critical;
+    QTimer::singleShot(0, this, [this, text, icon] {
+        QMessageBox box(icon, tr("Sorvane"), text, QMessageBox::Ok, this);
+        box.exec();
+    });
+}
+
+void MainWindow::runEnded()
+{
+    showRunState();
 }

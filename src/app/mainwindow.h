@@ -1,6 +1,12 @@
 #pragma once
 
+#include "SessionLog.h"
+#include "SorvaneCore.h"
+
+#include <QElapsedTimer>
 #include <QMainWindow>
+#include <QStringList>
+#include <QVector>
 
 #include <array>
 
@@ -8,21 +14,52 @@ class QAction;
 class QActionGroup;
 class QCloseEvent;
 class QCustomPlot;
+class QDragEnterEvent;
+class QDropEvent;
 class QLabel;
 class QMenu;
 class QPushButton;
+class QSplitter;
 
 // The one window: the run and plot buttons, the live picture, the plot of the
-// slides and the menus. It starts the capture loop 200 ms after construction.
-class MainWindow : public QMainWindow
+// slides with their legend, the menus and the status bar. It starts the
+// capture loop 200 ms after construction, and it follows the loop's slides:
+// each finished one goes to the session file before its curve is drawn.
+class MainWindow : public QMainWindow, private RunListener
 {
     Q_OBJECT
 
 public:
-    explicit MainWindow(QWidget* parent = nullptr);
+    // videoFiles: recorded videos to analyse, one slide each, as soon as the
+    // capture loop runs. With videos to analyse, a missing camera is told in
+    // the status bar instead of a box that would hold them up.
+    explicit MainWindow(QWidget* parent = nullptr, const QStringList& videoFiles = {});
     ~MainWindow() override;
 
+    // Queues recorded videos, one slide each, after any waiting ones.
+    void openVideoFiles(const QStringList& paths);
+    // Shows text in the status bar for timeoutMs milliseconds (0: until the
+    // next message).
+    void showStatusMessage(const QString& text, int timeoutMs = 0);
+    // The session file; empty until the first slide has been written.
+    QString sessionFile() const { return session_.filePath(); }
+    QString sessionFolder() const { return session_.folder(); }
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+
 private:
+    // One slide on the plot, as the export writes it.
+    struct PlottedSlide
+    {
+        QString file;
+        QString source;
+        QDateTime started;
+        std::vector<PuntoTracciato> kept;
+    };
+
     QPushButton* button_start = nullptr;
     QPushButton* button_reset = nullptr;
     QPushButton* button_resize = nullptr;
@@ -30,6 +67,12 @@ private:
     QPushButton* button_test = nullptr;
     QCustomPlot* widget_grafico = nullptr;
     QLabel* label_video = nullptr;
+    QSplitter* splitter_viste = nullptr;
+    QLabel* label_stato = nullptr;
+    QLabel* label_cattura = nullptr;
+    QAction* openAction = nullptr;
+    QAction* exportAction = nullptr;
+    QAction* sessionsAction = nullptr;
     QAction* saveAction = nullptr;
     QAction* exitAction = nullptr;
     QAction* analysisSettingsAction = nullptr;
@@ -40,18 +83,56 @@ private:
     QMenu* cameraMenu = nullptr;
     QActionGroup* cameraGroup = nullptr;
 
+    // The cameras found when the menus were built, and the one the capture
+    // opens (named in the data of its slides).
+    QStringList cameraNames_;
+    QString cameraSource_;
+    QString openFolder_;
+
+    SessionLog session_;
+    int sessionSlides_ = 0;
+    bool sessionFailureShown_ = false;
+    // The slides now on the plot, by curve index.
+    QVector<PlottedSlide> plotted_;
+
+    // The slide under way, for the status bar.
+    QElapsedTimer slideClock_;
+    qint64 progressShownAt_ = -1;
+    // The capture's frames, for its measured rate.
+    QElapsedTimer captureClock_;
+    int captureFrames_ = 0;
+    int captureWidth_ = -1;
+    int captureHeight_ = -1;
+    QString captureRate_;
+
     // Applies the plot's reading configuration; Reset also clears the slides.
     void applyPlotSettings(bool clearSlides);
-    void createMenus();
+    void createMenus(bool videosGiven);
+    void createStatusBar();
+    // The caption of START/STOP for the run state now.
+    void showRunState();
+    void showCapture();
+    QString sourceOf(const QString& file) const;
+    QByteArray exportRows(int slide, const PlottedSlide& plotted) const;
+    QString problemText(VideoProblem problem) const;
 
-protected:
-    void closeEvent(QCloseEvent* event) override;
+    // What the capture loop reports.
+    void frameRead(const cv::Mat& frame) override;
+    void slideStarted(const QString& file) override;
+    void slideProgress(int frames, int records) override;
+    void slideFinished(const FinishedSlide& slide) override;
+    void slideDrawn(const FinishedSlide& slide) override;
+    void videoFailed(const QString& file, VideoProblem problem) override;
+    void runEnded() override;
 
 private slots:
     void on_button_start_clicked();
     void on_button_reset_clicked();
     void on_button_resize_clicked();
     void on_button_save_clicked();
+    void on_open_clicked();
+    void on_export_clicked();
+    void on_sessions_clicked();
     // A camera menu entry: camera is its index.
     void on_toggle_camera_clicked(int camera);
     void cambiaSelezioneCamera(int nuovaSelezione);

@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
+#include <QSplitter>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -62,17 +63,26 @@ private slots:
         QVERIFY(plot && label);
         QVERIFY(label->text().isEmpty());
 
+        // Picture and plot share no column: they lie side by side in a
+        // splitter across the picture's rows and all five columns.
+        auto* views = w.findChild<QSplitter*>();
+        QVERIFY(views);
+        QCOMPARE(views->orientation(), Qt::Horizontal);
+        QCOMPARE(views->count(), 2);
+        QCOMPARE(views->widget(0), label);
+        QCOMPARE(views->widget(1), plot);
+
         struct Cell
         {
             QWidget* widget;
             int row, column, rowSpan, columnSpan;
         };
         const Cell cells[] = {
-            {buttonWithCaption(w, "START"), 0, 0, 1, 1}, {label, 1, 0, 3, 3},
+            {buttonWithCaption(w, "START"), 0, 0, 1, 1}, {views, 1, 0, 3, 5},
             {buttonWithCaption(w, "Reset"), 0, 2, 1, 1}, {buttonWithCaption(w, "Fit"), 0, 3, 1, 1},
-            {buttonWithCaption(w, "Save"), 0, 4, 1, 1},  {plot, 1, 2, 3, 3},
+            {buttonWithCaption(w, "Save"), 0, 4, 1, 1},
         };
-        QCOMPARE(layout->count(), 6);
+        QCOMPARE(layout->count(), 5);
         for (const Cell& cell : cells) {
             QVERIFY(cell.widget);
             const int index = layout->indexOf(cell.widget);

@@ -334,18 +334,26 @@ void TestMenus::fileMenu()
     QMenu* menu = menuTitled(*window, QStringLiteral("&File"));
     QVERIFY(menu != nullptr);
     const QList<QAction*> actions = menu->actions();
-    QCOMPARE(actions.size(), 4);
-    QCOMPARE(actions.at(0)->text(), QStringLiteral("&Salva grafico"));
-    QCOMPARE(actions.at(0)->statusTip(), QStringLiteral("Salvare grafico come immagine .png"));
-    QCOMPARE(actions.at(1)->text(), QStringLiteral("&Impostazioni analisi…"));
-    QVERIFY(actions.at(2)->isSeparator());
-    QCOMPARE(actions.at(3)->text(), QStringLiteral("&Esci"));
-    QCOMPARE(actions.at(3)->statusTip(), QStringLiteral("Exit the application"));
+    QCOMPARE(actions.size(), 7);
+    QCOMPARE(actions.at(0)->text(), QStringLiteral("&Apri video…"));
+    QCOMPARE(actions.at(0)->shortcut(), QKeySequence(QKeySequence::Open));
+    QCOMPARE(actions.at(1)->text(), QStringLiteral("&Salva grafico"));
+    QCOMPARE(actions.at(1)->statusTip(), QStringLiteral("Salvare grafico come immagine .png"));
+    QCOMPARE(actions.at(2)->text(), QStringLiteral("Esporta &dati…"));
+    QCOMPARE(actions.at(2)->shortcut(), QKeySequence(QStringLiteral("Ctrl+E")));
+    QCOMPARE(actions.at(3)->text(), QStringLiteral("Apri &cartella sessioni"));
+    QCOMPARE(actions.at(4)->text(), QStringLiteral("&Impostazioni analisi…"));
+    for (int k = 0; k < 5; ++k)
+        QVERIFY(!actions.at(k)->statusTip().isEmpty());
+    QVERIFY(actions.at(5)->isSeparator());
+    QCOMPARE(actions.at(6)->text(), QStringLiteral("&Esci"));
+    QCOMPARE(actions.at(6)->statusTip(), QStringLiteral("Exit the application"));
 
-    {
-        // Saving asks for a file name; the dialog is cancelled.
+    // Opening videos, saving and exporting ask for a file name; each dialog
+    // is cancelled.
+    for (int k : {0, 1, 2}) {
         BoxAnswerer answerer;
-        actions.at(0)->trigger();
+        actions.at(k)->trigger();
         QCOMPARE(answerer.otherDialogs(), QStringList{QStringLiteral("QFileDialog")});
         QVERIFY(answerer.boxes().isEmpty());
         QVERIFY(window->isVisible());
@@ -353,13 +361,15 @@ void TestMenus::fileMenu()
     {
         // The analysis settings open their dialog; it is cancelled.
         BoxAnswerer answerer;
-        actions.at(1)->trigger();
+        actions.at(4)->trigger();
         QCOMPARE(answerer.otherDialogs(), QStringList{QStringLiteral("AnalysisSettingsDialog")});
         QVERIFY(answerer.boxes().isEmpty());
         QVERIFY(window->isVisible());
     }
 
-    actions.at(3)->trigger();
+    QCOMPARE(getStato(), 0);
+
+    actions.at(6)->trigger();
     QVERIFY(!window->isVisible());
 }
 
@@ -551,8 +561,9 @@ void TestMenus::translatedTexts()
 
     QCOMPARE(titles, (QStringList{"MainWindow|&File", "MainWindow|&Seleziona camera"}));
     QCOMPARE(texts(fileMenu->actions()),
-             (QStringList{"MainWindow|&Salva grafico", "MainWindow|&Impostazioni analisi…", "",
-                          "MainWindow|&Esci"}));
+             (QStringList{"MainWindow|&Apri video…", "MainWindow|&Salva grafico",
+                          "MainWindow|Esporta &dati…", "MainWindow|Apri &cartella sessioni",
+                          "MainWindow|&Impostazioni analisi…", "", "MainWindow|&Esci"}));
     QCOMPARE(answerer.summary(),
              (QStringList{"warning: MainWindow|Il numero massimo di camere gestibili é 4.\nSolo "
                           "le prime 4 sono gestibili.",

@@ -175,6 +175,15 @@ void TestTranslations::translatesTexts_data()
     QTest::newRow("menu camera") << "MainWindow"
                                  << "&Seleziona camera"
                                  << "&Select camera";
+    QTest::newRow("menu open videos") << "MainWindow"
+                                      << "&Apri video…"
+                                      << "&Open videos…";
+    QTest::newRow("menu export") << "MainWindow"
+                                 << "Esporta &dati…"
+                                 << "Export &data…";
+    QTest::newRow("no marker warning") << "MainWindow"
+                                       << "Nessun marcatore trovato in %1 frame"
+                                       << "No marker found in %1 frames";
     QTest::newRow("camera limit")
         << "MainWindow"
         << "Il numero massimo di camere gestibili é 4.\nSolo le prime 4 sono gestibili."

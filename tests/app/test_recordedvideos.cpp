@@ -1,0 +1,816 @@
+// Recorded videos in the window: opened from the command line, the menu and a
+// drop, each analysed inside the capture loop exactly as sorvane-analyze does;
+// the export and the session file row by row against the tool; STOP during a
+// video; the START/STOP caption after a run that ends by itself; the legend;
+// the status bar; the picture beside the plot at 1920x1080; export failures.
+
+#include "CameraList.h"
+#include "ExportCsv.h"
+#include "ModalBoxes.h"
+#include "SlideVideo.h"
+#include "SorvaneCore.h"
+#include "StdoutCapture.h"
+#include "WindowTesting.h"
+#include "mainwindow.h"
+
+#include <QAction>
+#include <QDesktopServices>
+#include <QDir>
+#include <QDropEvent>
+#include <QFile>
+#include <QFileDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QProcess>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QSignalSpy>
+#include <QSplitter>
+#include <QStatusBar>
+#include <QTemporaryDir>
+#include <QUrl>
+#include <QtTest>
+
+#include <qcustomplot.h>
+
+#include <algorithm>
+#include <functional>
+#include <memory>
+#include <unistd.h>
+
+using exportcsv::rowsOfSlide;
+using modalboxes::SeenBox;
+using windowtesting::buttonWithCaption;
+
+namespace {
+
+using Points = QList<QPair<double, double>>;
+
+QByteArray readBytes(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// The tool's CSV for these videos, one slide each, in this order.
+QByteArray toolCsv(const QStringList& videos)
+{
+    QProcess tool;
+    tool.start(QStringLiteral(SORVANE_ANALYZE_PATH),
+               QStringList{QStringLiteral("-q"), QStringLiteral("--csv"), QStringLiteral("-")} +
+                   videos);
+    if (!tool.waitForFinished(-1) || tool.exitStatus() != QProcess::NormalExit ||
+        tool.exitCode() != 0)
+        return QByteArray();
+    return tool.readAllStandardOutput();
+}
+
+// A curve's points, or rows' (y, distanzaRelativa), ordered: the plot keeps a
+// curve ordered by row.
+Points curvePoints(const QCPGraph* graph)
+{
+    Points points;
+    for (auto it = graph->data()->constBegin(); it != graph->data()->constEnd(); ++it)
+        points << qMakePair(it->key, it->value);
+    std::sort(points.begin(), points.end());
+    return points;
+}
+
+Points rowPoints(const QList<QStringList>& rows)
+{
+    Points points;
+    for (const QStringList& row : rows)
+        points << qMakePair(row[4].toDouble(), static_cast<double>(row[7].toFloat()));
+    std::sort(points.begin(), points.end());
+    return points;
+}
+
+QAction* actionWithText(QWidget& window, const QString& text)
+{
+    for (QAction* action : window.findChildren<QAction*>())
+        if (action->text() == text)
+            return action;
+    return nullptr;
+}
+
+// The status bar's two lines: the slide's, and the capture's.
+QLabel* statusLabel(MainWindow& window, int which)
+{
+    const QList<QLabel*> labels =
+        window.statusBar()->findChildren<QLabel*>(QString(), Qt::FindDirectChildrenOnly);
+    return labels.size() == 2 ? labels[which] : nullptr;
+}
+
+QString slideLine(MainWindow& window)
+{
+    QLabel* label = statusLabel(window, 0);
+    return label ? label->text() : QString();
+}
+
+QString captureLine(MainWindow& window)
+{
+    QLabel* label = statusLabel(window, 1);
+    return label ? label->text() : QString();
+}
+
+// Drives a window from a timer while its capture loop runs: step is called
+// every 20 ms, also inside the loop's waits, until it returns true. After
+// `limit` calls it gives up and closes the window, so that a loop that stops
+// answering fails the test instead of hanging it.
+class Driver
+{
+public:
+    Driver(QWidget& window, std::function<bool()> step, int limit = 6000)
+    {
+        QObject::connect(&timer_, &QTimer::timeout, [this, &window, step, limit] {
+            if (finished)
+                return;
+            if (++calls_ > limit) {
+                gaveUp = true;
+                finished = true;
+                window.close();
+                return;
+            }
+            finished = step();
+        });
+        timer_.start(20);
+    }
+
+    bool finished = false;
+    bool gaveUp = false;
+
+private:
+    QTimer timer_;
+    int calls_ = 0;
+};
+
+// Answers the file dialog titled `title` by typing `answer` into its name
+// field and accepting it, and message boxes with OK, recording what the boxes
+// showed.
+class DialogAnswerer
+{
+public:
+    DialogAnswerer(QString title, QString answer)
+        : title_(std::move(title)), answer_(std::move(answer))
+    {
+        QObject::connect(&timer_, &QTimer::timeout, [this] { poll(); });
+        timer_.start(5);
+    }
+
+    QList<SeenBox> boxes;
+    QStringList dialogTitles;
+
+private:
+    void poll()
+    {
+        const QList<QWidget*> windows = QApplication::topLevelWidgets();
+        for (QWidget* window : windows) {
+            if (!window->isVisible() || answered_.contains(window))
+                continue;
+            auto* dialog = qobject_cast<QFileDialog*>(window);
+            if (dialog != nullptr && dialog->windowTitle() == title_) {
+                answered_ << dialog;
+                dialogTitles << dialog->windowTitle();
+                auto* edit = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+                if (edit == nullptr) {
+                    dialog->reject();
+                    return;
+                }
+                edit->setText(answer_);
+                static_cast<QDialog*>(dialog)->accept();
+                return;
+            }
+            if (auto* box = qobject_cast<QMessageBox*>(window)) {
+                answered_ << box;
+                boxes << modalboxes::seenBox(box);
+                box->button(QMessageBox::Ok) ? box->button(QMessageBox::Ok)->click()
+                                             : box->reject();
+                return;
+            }
+        }
+    }
+
+    QString title_;
+    QString answer_;
+    QList<QPointer<QWidget>> answered_;
+    QTimer timer_;
+};
+
+void dropFiles(QWidget& window, const QStringList& files)
+{
+    auto* data = new QMimeData;
+    QList<QUrl> urls;
+    for (const QString& file : files)
+        urls << QUrl::fromLocalFile(file);
+    data->setUrls(urls);
+    const QPoint at = window.rect().center();
+    QDragEnterEvent enter(at, Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&window, &enter);
+    QVERIFY(enter.isAccepted());
+    QDropEvent drop(at, Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&window, &drop);
+    QVERIFY(drop.isAccepted());
+    delete data;
+}
+
+} // namespace
+
+// Receives the URLs that the window asks the desktop to open.
+class UrlCatcher : public QObject
+{
+    Q_OBJECT
+public:
+    explicit UrlCatcher(QUrl& seen) : seen_(seen) {}
+public slots:
+    void open(const QUrl& url) { seen_ = url; }
+
+private:
+    QUrl& seen_;
+};
+
+class TestRecordedVideos : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir dir;
+    QTemporaryDir settings;
+    QString dataHome;
+    QString startDir;
+    // Three slides that differ, the first with a name that the CSV quotes, the
+    // last with a "%" that a text built with arg() could take for its own.
+    QStringList videos;
+    QList<QStringList> toolRows;
+    QString longVideo;
+    QList<QStringList> longRows;
+    QString noMarker;
+    QString hdVideo;
+
+    QString path(const QString& name) const { return dir.filePath(name); }
+
+    // Runs the window's capture loop until `done` holds with the run over,
+    // then closes it; `started` runs once the loop is running.
+    void runUntil(MainWindow& window, StdoutCapture& out, const std::function<bool()>& done,
+                  const std::function<void()>& started = {})
+    {
+        bool running = false;
+        Driver driver(window, [&] {
+            if (!running) {
+                // The loop has tried the camera: it runs.
+                if (out.text().find("Could not open reference") == std::string::npos)
+                    return false;
+                running = true;
+                if (started)
+                    started();
+                return false;
+            }
+            if (!done() || getStato() != 0)
+                return false;
+            window.close();
+            return true;
+        });
+        window.show();
+        QTRY_VERIFY_WITH_TIMEOUT(driver.finished && !window.isVisible(), 300000);
+        QVERIFY(!driver.gaveUp);
+    }
+
+    QList<QStringList> readExport(MainWindow& window, const QString& name)
+    {
+        const QString file = path(name);
+        DialogAnswerer answerer(QStringLiteral("Esporta dati"), file);
+        QAction* exportAction = actionWithText(window, QStringLiteral("Esporta &dati…"));
+        if (exportAction == nullptr)
+            return {};
+        exportAction->trigger();
+        QList<QStringList> rows;
+        if (!answerer.boxes.isEmpty() ||
+            !exportcsv::readRows(readBytes(file), exportcsv::kHeader, 10, rows))
+            return {};
+        return rows;
+    }
+
+    // The window's rows against the tool's, row by row: the tool's columns
+    // as the tool writes them, then the source and the start.
+    void compareWithTool(const QList<QStringList>& mine, const QList<QStringList>& tool,
+                         const QStringList& files, const QList<int>& slideNumbers)
+    {
+        QCOMPARE(mine.size(), tool.size());
+        for (int i = 0; i < mine.size(); ++i) {
+            const QStringList& row = mine[i];
+            QStringList expected = tool[i];
+            const int slide = expected[0].toInt();
+            expected[0] = QString::number(slideNumbers[slide]);
+            QCOMPARE(row.mid(0, 8), expected);
+            QCOMPARE(row[8], files[slide]);
+            QVERIFY2(exportcsv::isIsoWithOffset(row[9]), qPrintable(row[9]));
+        }
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(dir.isValid() && settings.isValid());
+        startDir = QDir::currentPath();
+        // The session files of these windows land here.
+        dataHome = path(QStringLiteral("data"));
+        qputenv("XDG_DATA_HOME", QFile::encodeName(dataHome));
+        windowtesting::prepareForWindow(settings.path());
+
+        const QString names[3] = {QStringLiteral("prima, slide.avi"), QStringLiteral("seconda.mkv"),
+                                  QStringLiteral("terza %4.avi")};
+        const double angles[3] = {0.0, 2.0, 4.0};
+        for (int i = 0; i < 3; ++i) {
+            fixtures::SlideOptions options;
+            options.frames = 30 + 5 * i;
+            options.startAngle = angles[i];
+            videos << path(names[i]);
+            QVERIFY(fixtures::writeSlideVideo(QFile::encodeName(videos[i]).toStdString(), options));
+        }
+        QVERIFY(exportcsv::readRows(toolCsv(videos), exportcsv::kToolHeader, 8, toolRows));
+        for (int i = 0; i < 3; ++i)
+            QVERIFY(!rowsOfSlide(toolRows, i).isEmpty());
+
+        fixtures::SlideOptions longOptions;
+        longOptions.frames = 400;
+        longOptions.turnPerFrame = 0.01;
+        longVideo = path(QStringLiteral("lunga.avi"));
+        QVERIFY(fixtures::writeSlideVideo(longVideo.toStdString(), longOptions));
+        QVERIFY(exportcsv::readRows(toolCsv({longVideo}), exportcsv::kToolHeader, 8, longRows));
+
+        fixtures::SlideOptions hidden;
+        hidden.frames = 12;
+        for (int i = 0; i < hidden.frames; ++i)
+            hidden.hiddenFrames.push_back(i);
+        noMarker = path(QStringLiteral("senza marcatore.avi"));
+        QVERIFY(fixtures::writeSlideVideo(noMarker.toStdString(), hidden));
+
+        fixtures::SlideOptions hd;
+        hd.frameSize = cv::Size(1920, 1080);
+        hd.stoneRadius = 200;
+        hd.markerDistance = 100;
+        hd.frames = 6;
+        hdVideo = path(QStringLiteral("hd.avi"));
+        QVERIFY(fixtures::writeSlideVideo(hdVideo.toStdString(), hd));
+    }
+
+    void init()
+    {
+        resetCoreForTesting();
+        QDir::setCurrent(dir.path());
+    }
+
+    void cleanupTestCase()
+    {
+        QDir::setCurrent(startDir);
+        resetCoreForTesting();
+    }
+
+    // Two videos opened once each way: the curves, the export and the session
+    // file are the tool's, row by row; afterwards the live view goes on and
+    // the caption is back at START.
+    void eachWayEqualsTheTool_data()
+    {
+        QTest::addColumn<QString>("way");
+        QTest::newRow("command line") << "command line";
+        QTest::newRow("menu") << "menu";
+        QTest::newRow("drop") << "drop";
+    }
+
+    void eachWayEqualsTheTool()
+    {
+        QFETCH(QString, way);
+        const QStringList two = videos.mid(0, 2);
+
+        StdoutCapture out;
+        DialogAnswerer answerer(
+            QStringLiteral("Apri video"),
+            QStringLiteral("\"%1\" \"%2\"")
+                .arg(QFileInfo(two[0]).fileName(), QFileInfo(two[1]).fileName()));
+        MainWindow window(nullptr, way == QLatin1String("command line") ? two : QStringList());
+        auto* plot = window.findChild<QCustomPlot*>();
+        QVERIFY(plot);
+        // Done once the live view has read the camera again after the videos
+        // (here it finds no picture).
+        runUntil(
+            window, out,
+            [&] {
+                return getSlideNr() == 2 &&
+                       captureLine(window) == QStringLiteral("Nessuna immagine");
+            },
+            [&] {
+                if (way == QLatin1String("menu"))
+                    actionWithText(window, QStringLiteral("&Apri video…"))->trigger();
+                else if (way == QLatin1String("drop"))
+                    dropFiles(window, two);
+            });
+        if (QTest::currentTestFailed())
+            return;
+        QCOMPARE(answerer.boxes.size(), 0);
+        QCOMPARE(answerer.dialogTitles, way == QLatin1String("menu")
+                                            ? QStringList{QStringLiteral("Apri video")}
+                                            : QStringList());
+        QCOMPARE(buttonWithCaption(window, QStringLiteral("START")) != nullptr, true);
+        QCOMPARE(waitingVideoFiles(), 0);
+
+        QList<QStringList> tool;
+        for (int slide = 0; slide < 2; ++slide)
+            tool += rowsOfSlide(toolRows, slide);
+
+        QCOMPARE(plot->graphCount(), 2);
+        for (int slide = 0; slide < 2; ++slide)
+            QCOMPARE(curvePoints(plot->graph(slide)), rowPoints(rowsOfSlide(tool, slide)));
+
+        const QList<QStringList> exported =
+            readExport(window, QStringLiteral("export %1.csv").arg(way));
+        compareWithTool(exported, tool, two, {0, 1});
+
+        QList<QStringList> session;
+        QVERIFY(!window.sessionFile().isEmpty());
+        QVERIFY(window.sessionFile().startsWith(QDir(dataHome).absolutePath()));
+        QVERIFY(
+            exportcsv::readRows(readBytes(window.sessionFile()), exportcsv::kHeader, 10, session));
+        compareWithTool(session, tool, two, {0, 1});
+    }
+
+    // STOP during a video keeps its slide up to the frame reached and drops the
+    // videos still waiting. While it ran, the status bar showed the slide's
+    // progress and the video's frame size.
+    void stopKeepsTheSlideAndDropsTheRest()
+    {
+        StdoutCapture out;
+        MainWindow window(nullptr, {longVideo, videos[0]});
+        QPushButton* start = buttonWithCaption(window, QStringLiteral("STOP"));
+        QVERIFY(start);
+        QString duringSlide;
+        QString duringCapture;
+        static const QRegularExpression progress(
+            QStringLiteral("^Slide 0 · frame (\\d+) · \\d+ punti · \\S+ fps$"));
+        runUntil(window, out, [&] {
+            if (duringSlide.isEmpty()) {
+                const QRegularExpressionMatch m = progress.match(slideLine(window));
+                if (!m.hasMatch() || m.captured(1).toInt() < 20)
+                    return false;
+                duringSlide = slideLine(window);
+                duringCapture = captureLine(window);
+                start->click();
+            }
+            return getSlideNr() == 1;
+        });
+        if (QTest::currentTestFailed())
+            return;
+        QVERIFY2(duringCapture.startsWith(QStringLiteral("640×480")), qPrintable(duringCapture));
+        QCOMPARE(start->text(), QStringLiteral("START"));
+        QCOMPARE(waitingVideoFiles(), 0);
+        auto* plot = window.findChild<QCustomPlot*>();
+        QCOMPARE(plot->graphCount(), 1);
+
+        static const QRegularExpression summary(
+            QStringLiteral("^Slide 0: (\\d+) punti tenuti su (\\d+) frame analizzati$"));
+        const QRegularExpressionMatch m = summary.match(slideLine(window));
+        QVERIFY2(m.hasMatch(), qPrintable(slideLine(window)));
+        const int frames = m.captured(2).toInt();
+        QVERIFY(frames >= 20 && frames < 400);
+        // The records of the frames analysed: the tool's up to that frame.
+        QList<QStringList> expected;
+        for (const QStringList& row : longRows)
+            if (row[2].toInt() < frames)
+                expected << row;
+        QCOMPARE(m.captured(1).toInt(), expected.size());
+        QCOMPARE(curvePoints(plot->graph(0)), rowPoints(expected));
+        QList<QStringList> session;
+        QVERIFY(
+            exportcsv::readRows(readBytes(window.sessionFile()), exportcsv::kHeader, 10, session));
+        compareWithTool(session, expected, {longVideo}, {0});
+    }
+
+    // Without a camera, videos given on the command line are analysed at
+    // once: no box holds them up, and the status bar says there is no camera.
+    void noCameraDoesNotHoldUpTheVideos()
+    {
+        setCameraEnumerator([] { return QList<CameraDevice>(); });
+        StdoutCapture out;
+        DialogAnswerer answerer{QString(), QString()};
+        MainWindow window(nullptr, {videos[0]});
+        // The live view that follows finds no camera.
+        runUntil(window, out, [&] {
+            return getSlideNr() == 1 &&
+                   captureLine(window) == QStringLiteral("Nessuna camera collegata");
+        });
+        windowtesting::prepareForWindow(settings.path());
+        if (QTest::currentTestFailed())
+            return;
+        QCOMPARE(answerer.boxes.size(), 0);
+        QCOMPARE(window.findChild<QCustomPlot*>()->graph(0)->dataCount(),
+                 rowsOfSlide(toolRows, 0).size());
+    }
+
+    // A file that is no video is told in a box and gives no slide; the videos
+    // after it are analysed all the same.
+    void badFilesAreToldAndSkipped_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("missing") << "mancante.avi"
+                                 << "il file non esiste";
+        QTest::newRow("folder") << "cartella.avi"
+                                << "è una cartella, non un video";
+        QTest::newRow("empty") << "vuoto.avi"
+                               << "il file è vuoto";
+        QTest::newRow("text") << "testo.avi"
+                              << "non è un video";
+    }
+
+    void badFilesAreToldAndSkipped()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, reason);
+        QTemporaryDir work;
+        QVERIFY(QDir().mkpath(work.filePath(QStringLiteral("cartella.avi"))));
+        QFile empty(work.filePath(QStringLiteral("vuoto.avi")));
+        QVERIFY(empty.open(QIODevice::WriteOnly));
+        empty.close();
+        QFile text(work.filePath(QStringLiteral("testo.avi")));
+        QVERIFY(text.open(QIODevice::WriteOnly));
+        text.write(QByteArray("slide,file\n").repeated(200));
+        text.close();
+        const QString bad = work.filePath(name);
+
+        StdoutCapture out;
+        DialogAnswerer answerer{QString(), QString()};
+        MainWindow window(nullptr, {bad, videos[0]});
+        runUntil(window, out, [&] { return getSlideNr() == 1 && !answerer.boxes.isEmpty(); });
+        if (QTest::currentTestFailed())
+            return;
+        QCOMPARE(answerer.boxes.size(), 1);
+        const SeenBox& box = answerer.boxes.first();
+        QCOMPARE(box.icon, QMessageBox::Critical);
+        QCOMPARE(box.title, QStringLiteral("Sorvane"));
+        QCOMPARE(box.parent, static_cast<QWidget*>(&window));
+        QCOMPARE(box.text, QStringLiteral("Video %1: %2").arg(bad, reason));
+        auto* plot = window.findChild<QCustomPlot*>();
+        QCOMPARE(plot->graphCount(), 1);
+        QCOMPARE(curvePoints(plot->graph(0)), rowPoints(rowsOfSlide(toolRows, 0)));
+    }
+
+    // A run that ends without a click puts the caption back to START, so the
+    // next click starts a run as the caption says.
+    void captionAfterARunThatEndsByItself_data()
+    {
+        QTest::addColumn<bool>("fromVideo");
+        QTest::newRow("the video ran out") << true;
+        QTest::newRow("the camera gave no frame") << false;
+    }
+
+    void captionAfterARunThatEndsByItself()
+    {
+        QFETCH(bool, fromVideo);
+        StdoutCapture out;
+        MainWindow window(nullptr, fromVideo ? QStringList{videos[0]} : QStringList());
+        QPushButton* start =
+            buttonWithCaption(window, fromVideo ? QStringLiteral("STOP") : QStringLiteral("START"));
+        QVERIFY(start);
+        QStringList captions;
+        runUntil(
+            window, out,
+            [&] {
+                if (getSlideNr() < captions.size() / 2 + 1 || getStato() != 0)
+                    return false;
+                captions << start->text();
+                if (captions.size() == 3)
+                    return true;
+                // The next click starts a run, as the caption says.
+                start->click();
+                captions << start->text();
+                return false;
+            },
+            [&] {
+                if (!fromVideo)
+                    start->click();
+            });
+        if (QTest::currentTestFailed())
+            return;
+        QCOMPARE(captions, (QStringList{QStringLiteral("START"), QStringLiteral("STOP"),
+                                        QStringLiteral("START")}));
+    }
+
+    // Each slide is named in the legend; Reset clears it; the saved picture
+    // shows it.
+    void legendNamesEachSlide()
+    {
+        StdoutCapture out;
+        MainWindow window(nullptr, videos);
+        runUntil(window, out, [] { return getSlideNr() == 3; });
+        if (QTest::currentTestFailed())
+            return;
+        auto* plot = window.findChild<QCustomPlot*>();
+        QVERIFY(plot->legend->visible());
+        QCOMPARE(plot->legend->itemCount(), 3);
+        for (int slide = 0; slide < 3; ++slide) {
+            auto* item = qobject_cast<QCPPlottableLegendItem*>(plot->legend->item(slide));
+            QVERIFY(item);
+            QCOMPARE(item->plottable(), plot->graph(slide));
+            const QRegularExpression name(
+                QStringLiteral("^Slide %1 · %2 · \\d\\d:\\d\\d:\\d\\d · %3 punti$")
+                    .arg(slide)
+                    .arg(QRegularExpression::escape(QFileInfo(videos[slide]).fileName()))
+                    .arg(rowsOfSlide(toolRows, slide).size()));
+            QVERIFY2(name.match(plot->graph(slide)->name()).hasMatch(),
+                     qPrintable(plot->graph(slide)->name()));
+        }
+        // The colours of the first three slides stay.
+        for (int slide = 0; slide < 3; ++slide)
+            QCOMPARE(plot->graph(slide)->pen().color(), QColor(slide * 100, 200, 20, 200));
+
+        // Saved as it is shown, legend included.
+        const QString png = path(QStringLiteral("legend.png"));
+        const QImage shown = plot->toPixmap().toImage().convertToFormat(QImage::Format_RGB32);
+        plot->legend->setVisible(false);
+        const QImage withoutLegend =
+            plot->toPixmap().toImage().convertToFormat(QImage::Format_RGB32);
+        plot->legend->setVisible(true);
+        {
+            DialogAnswerer answerer(QStringLiteral("Salva immagine con nome"), png);
+            buttonWithCaption(window, QStringLiteral("Save"))->click();
+            QVERIFY(answerer.boxes.isEmpty());
+        }
+        const QImage saved = QImage(png).convertToFormat(QImage::Format_RGB32);
+        QCOMPARE(saved, shown);
+        QVERIFY(saved != withoutLegend);
+
+        buttonWithCaption(window, QStringLiteral("Reset"))->click();
+        QCOMPARE(plot->legend->itemCount(), 0);
+        QVERIFY(!plot->legend->visible());
+        QCOMPARE(readExport(window, QStringLiteral("after reset.csv")), QList<QStringList>());
+    }
+
+    // A video in which the marker is never found: an empty curve, and the
+    // status bar says so.
+    void warnsWhenNoMarkerIsFound()
+    {
+        StdoutCapture out;
+        MainWindow window(nullptr, {noMarker});
+        runUntil(window, out, [] { return getSlideNr() == 1; });
+        if (QTest::currentTestFailed())
+            return;
+        QCOMPARE(slideLine(window), QStringLiteral("Nessun marcatore trovato in 12 frame"));
+        auto* plot = window.findChild<QCustomPlot*>();
+        QCOMPARE(plot->graph(0)->dataCount(), 0);
+        QVERIFY(plot->graph(0)->name().endsWith(QStringLiteral(" · 0 punti")));
+    }
+
+    // Maximised at 1920x1080, a 1920x1080 picture is shown whole, beside the
+    // plot; the plot is far wider than before, and the user can widen it.
+    void pictureBesideThePlot()
+    {
+        StdoutCapture out;
+        MainWindow window(nullptr, {hdVideo});
+        window.setWindowState(Qt::WindowNoState);
+        window.setGeometry(0, 0, 1920, 1080);
+        runUntil(window, out, [] { return getSlideNr() == 1; });
+        if (QTest::currentTestFailed())
+            return;
+        QCOMPARE(window.size(), QSize(1920, 1080));
+        auto* plot = window.findChild<QCustomPlot*>();
+        auto* label = window.findChild<QLabel*>();
+        QVERIFY(plot && label);
+        const QRect picture(label->mapTo(&window, QPoint(0, 0)), label->size());
+        const QRect curves(plot->mapTo(&window, QPoint(0, 0)), plot->size());
+        QVERIFY2(!picture.intersects(curves), qPrintable(QStringLiteral("%1,%2 %3x%4 and %5,%6")
+                                                             .arg(picture.x())
+                                                             .arg(picture.y())
+                                                             .arg(picture.width())
+                                                             .arg(picture.height())
+                                                             .arg(curves.x())
+                                                             .arg(curves.y())));
+        qInfo("picture %dx%d at %d, plot %dx%d at %d", picture.width(), picture.height(),
+              picture.x(), curves.width(), curves.height(), curves.x());
+        QVERIFY(window.rect().contains(picture));
+        QVERIFY(window.rect().contains(curves));
+        QVERIFY(curves.width() > 500);
+
+        // The last frame fills the label's width or height with its own
+        // proportions: the whole picture is shown.
+        const QSize shown = label->pixmap(Qt::ReturnByValue).size();
+        QVERIFY(!shown.isEmpty());
+        QVERIFY(shown.width() <= label->width() && shown.height() <= label->height());
+        QVERIFY(shown.width() == label->width() || shown.height() == label->height());
+        QVERIFY(std::abs(shown.width() * 1080 - shown.height() * 1920) <= 1920);
+
+        // The handle moves the border: the plot can be widened.
+        auto* splitter = window.findChild<QSplitter*>();
+        QVERIFY(splitter);
+        QCOMPARE(splitter->indexOf(label), 0);
+        QCOMPARE(splitter->indexOf(plot), 1);
+        const QList<int> sizes = splitter->sizes();
+        QCOMPARE(sizes[1], curves.width());
+        splitter->setSizes({sizes[0] - 400, sizes[1] + 400});
+        QCOMPARE(plot->width(), curves.width() + 400);
+    }
+
+    // An export that cannot be written: the error box with the reason, and
+    // no file.
+    void exportFailure_data()
+    {
+        QTest::addColumn<QString>("target");
+        QTest::newRow("folder is a regular file") << "blocker/dati.csv";
+        QTest::newRow("folder does not exist") << "mancante/dati.csv";
+        QTest::newRow("system folder") << "/proc/sorvane-dati.csv";
+        QTest::newRow("read-only folder") << "sola lettura/dati.csv";
+    }
+
+    void exportFailure()
+    {
+        QFETCH(QString, target);
+        if (target.startsWith(QStringLiteral("sola lettura")) && ::geteuid() == 0)
+            QSKIP("root writes into a read-only folder");
+        QTemporaryDir work;
+        QFile blocker(work.filePath(QStringLiteral("blocker")));
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        const QString readOnly = work.filePath(QStringLiteral("sola lettura"));
+        QVERIFY(QDir().mkpath(readOnly));
+        QVERIFY(QFile::setPermissions(readOnly, QFile::ReadOwner | QFile::ExeOwner));
+        const QString file = QDir::isAbsolutePath(target) ? target : work.filePath(target);
+        const QStringList before =
+            QDir(work.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+
+        MainWindow window;
+        stopLoop();
+        DialogAnswerer answerer(QStringLiteral("Esporta dati"), file);
+        QAction* exportAction = actionWithText(window, QStringLiteral("Esporta &dati…"));
+        QVERIFY(exportAction);
+        QCOMPARE(exportAction->shortcut(), QKeySequence(QStringLiteral("Ctrl+E")));
+        exportAction->trigger();
+
+        QCOMPARE(answerer.dialogTitles, QStringList{QStringLiteral("Esporta dati")});
+        QCOMPARE(answerer.boxes.size(), 1);
+        const SeenBox& box = answerer.boxes.first();
+        QCOMPARE(box.icon, QMessageBox::Critical);
+        QCOMPARE(box.title, QStringLiteral("Sorvane"));
+        QCOMPARE(box.parent, static_cast<QWidget*>(&window));
+        const QString lead = QStringLiteral("Impossibile esportare i dati in %1:\n").arg(file);
+        QVERIFY2(box.text.startsWith(lead) && box.text.size() > lead.size(), qPrintable(box.text));
+        QVERIFY(!QFile::exists(file));
+        QCOMPARE(
+            QDir(work.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+            before);
+        QVERIFY(QDir(readOnly).isEmpty());
+        QFile::setPermissions(readOnly, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+
+    // A session file that cannot be written is told once in the status bar;
+    // the slides are still drawn.
+    void sessionFileThatCannotBeWritten()
+    {
+        QTemporaryDir work;
+        const QString blocker = work.filePath(QStringLiteral("blocker"));
+        QFile file(blocker);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.close();
+        qputenv("XDG_DATA_HOME", QFile::encodeName(blocker + QStringLiteral("/data")));
+
+        StdoutCapture out;
+        MainWindow window(nullptr, videos.mid(0, 2));
+        QSignalSpy messages(window.statusBar(), &QStatusBar::messageChanged);
+        runUntil(window, out, [] { return getSlideNr() == 2; });
+        qputenv("XDG_DATA_HOME", QFile::encodeName(dataHome));
+        if (QTest::currentTestFailed())
+            return;
+        int told = 0;
+        for (const QList<QVariant>& message : messages)
+            if (message.first().toString().startsWith(
+                    QStringLiteral("Impossibile scrivere il file di sessione")))
+                ++told;
+        QCOMPARE(told, 1);
+        QVERIFY(window.sessionFile().isEmpty() || !QFile::exists(window.sessionFile()));
+        QCOMPARE(window.findChild<QCustomPlot*>()->graphCount(), 2);
+    }
+
+    // The File menu's new entries: their shortcuts, their status tips in the
+    // status bar, and the session folder opened.
+    void fileMenuEntries()
+    {
+        MainWindow window;
+        stopLoop();
+        QAction* open = actionWithText(window, QStringLiteral("&Apri video…"));
+        QAction* sessions = actionWithText(window, QStringLiteral("Apri &cartella sessioni"));
+        QVERIFY(open && sessions);
+        QCOMPARE(open->shortcut(), QKeySequence(QKeySequence::Open));
+
+        open->showStatusText(&window);
+        QCOMPARE(window.statusBar()->currentMessage(), open->statusTip());
+        QVERIFY(!open->statusTip().isEmpty());
+
+        QUrl opened;
+        UrlCatcher catcher(opened);
+        QDesktopServices::setUrlHandler(QStringLiteral("file"), &catcher, "open");
+        sessions->trigger();
+        QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+        QCOMPARE(opened, QUrl::fromLocalFile(window.sessionFolder()));
+        QVERIFY(QFileInfo(window.sessionFolder()).isDir());
+        QVERIFY(window.sessionFolder().startsWith(QDir(dataHome).absolutePath()));
+    }
+};
+
+QTEST_MAIN(TestRecordedVideos)
+#include "test_recordedvideos.moc"

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QStringList>
+
+// Reading back the window's export and session file next to the tool's CSV.
+namespace exportcsv {
+
+// The export's columns: sorvane-analyze's, then source and started.
+extern const QByteArray kHeader;
+// sorvane-analyze's columns.
+extern const QByteArray kToolHeader;
+
+// Splits a CSV strictly: `header` first, then lines of `columns` fields, the
+// last one ended by a line break. False, with a warning, on anything else.
+bool readRows(const QByteArray& text, const QByteArray& header, int columns,
+              QList<QStringList>& rows);
+
+// The rows whose first field is `slide`, in order.
+QList<QStringList> rowsOfSlide(const QList<QStringList>& rows, int slide);
+
+// True when `started` is local time to the second with its offset, such as
+// 2024-03-01T18:04:05+01:00.
+bool isIsoWithOffset(const QString& started);
+
+} // namespace exportcsv
