@@ -84,7 +84,6 @@ VideoSlide analyseVideoFile(const QString& path, const SlideProgress& progress,
     // analysed.
     SlideTracker tracker(cv::Size(), settings);
     cv::Mat frame;
-    cv::Mat output;
     QString failure;
     {
         FrameReader reader([&capture](cv::Mat& next) { return capture.read(next); });
@@ -92,7 +91,7 @@ VideoSlide analyseVideoFile(const QString& path, const SlideProgress& progress,
         bool more = true;
         while (more) {
             reader.next(frame, readFailure);
-            more = tracker.feed(frame, output);
+            more = tracker.feed(frame);
             if (more && progress)
                 progress(tracker.frames(), slide.declaredFrames);
         }

@@ -224,12 +224,13 @@ std::vector<VideoSlide> analyseVideos(const QStringList& videos, int jobs,
         work.push_back(std::make_unique<VideoJob>());
         work.back()->path = video;
     }
-    // Several videos at once share the cores between them; the analysis of
-    // each then runs on one thread (its records do not depend on it).
+    // The cores are kept busy by the decoders (each reading ahead on a
+    // thread of its own) and by the videos analysed side by side; splitting
+    // one frame's analysis over threads as well would only make them wait
+    // for each other. The records do not depend on it.
     const int workers = std::max(1, std::min(jobs, static_cast<int>(work.size())));
     const int openCvThreads = cv::getNumThreads();
-    if (workers > 1)
-        cv::setNumThreads(1);
+    cv::setNumThreads(1);
 
     QElapsedTimer clock;
     clock.start();

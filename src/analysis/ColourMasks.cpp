@@ -219,6 +219,50 @@ bool classifyRow(const uchar* eroded, uchar* dst, int cols, const MarkerColourTa
     return any;
 }
 
+// True when a pixel of the frame row has red and blue at least the table's
+// minimum distances above its green.
+bool rowHasCandidate(const uchar* row, int cols, const MarkerColourTable& table)
+{
+    const int redOver = table.minRedOverGreen();
+    const int blueOver = table.minBlueOverGreen();
+    int x = 0;
+#if CV_SIMD128
+    if (redOver > 0 && blueOver > 0) {
+        // Per chunk of 16 bytes, the lanes that hold a pixel's blue.
+        alignas(16) static const uchar kBlue[3][16] = {
+            {255, 0, 0, 255, 0, 0, 255, 0, 0, 255, 0, 0, 255, 0, 0, 255},
+            {0, 0, 255, 0, 0, 255, 0, 0, 255, 0, 0, 255, 0, 0, 255, 0},
+            {0, 255, 0, 0, 255, 0, 0, 255, 0, 0, 255, 0, 0, 255, 0, 0}};
+        const cv::v_uint8x16 lanes[3] = {cv::v_load(kBlue[0]), cv::v_load(kBlue[1]),
+                                         cv::v_load(kBlue[2])};
+        // Saturating: how far red and blue exceed green by more than the
+        // distance short of one; non-zero in both where a pixel qualifies.
+        const cv::v_uint8x16 red = cv::v_setall_u8(static_cast<uchar>(redOver - 1));
+        const cv::v_uint8x16 blue = cv::v_setall_u8(static_cast<uchar>(blueOver - 1));
+        cv::v_uint8x16 found = cv::v_setzero_u8();
+        // Each chunk is read two bytes past its sixteen: stop a pixel early.
+        for (; x + 17 <= cols; x += 16) {
+            const uchar* p = row + 3 * x;
+            for (int chunk = 0; chunk < 3; ++chunk) {
+                const uchar* c = p + 16 * chunk;
+                const cv::v_uint8x16 g = cv::v_load(c + 1);
+                const cv::v_uint8x16 both =
+                    cv::v_min(cv::v_load(c + 2) - g - red, cv::v_load(c) - g - blue);
+                found = cv::v_max(found, both & lanes[chunk]);
+            }
+        }
+        if (cv::v_reduce_max(found) != 0)
+            return true;
+    }
+#endif
+    for (; x < cols; ++x) {
+        const uchar* p = row + 3 * x;
+        if (p[2] - p[1] >= redOver && p[0] - p[1] >= blueOver)
+            return true;
+    }
+    return false;
+}
+
 // The eroded frame's rows, one at a time in increasing order, keeping the
 // horizontally eroded frame rows that the next row shares with this one.
 //
@@ -244,6 +288,28 @@ public:
         horizontal_.resize(static_cast<std::size_t>(len_) * kErodeSize);
         eroded_.resize(static_cast<std::size_t>(len_) + 16);
         std::fill(std::begin(held_), std::end(held_), -1);
+    }
+
+    // False when no pixel of the frame rows that eroded row y is made from
+    // could make a marker colour (see MarkerColourTable::minRedOverGreen):
+    // the row then classifies as no marker without being eroded.
+    bool mayHoldMarker(int y, const MarkerColourTable& table)
+    {
+        if (!table.screenHolds())
+            return true;
+        if (candidates_.empty())
+            candidates_.assign(static_cast<std::size_t>(source_.rows), -1);
+        const int centre = y + offset_.y - anchor_.y;
+        const int lo = std::max(0, centre);
+        const int hi = std::min(source_.rows - 1, centre + kErodeSize - 1);
+        for (int r = lo; r <= hi; ++r) {
+            signed char& known = candidates_[static_cast<std::size_t>(r)];
+            if (known < 0)
+                known = rowHasCandidate(source_.ptr<uchar>(r), source_.cols, table) ? 1 : 0;
+            if (known)
+                return true;
+        }
+        return false;
     }
 
     // Row y of the eroded frame, readable 16 bytes past its end.
@@ -276,6 +342,7 @@ private:
     std::vector<uchar> horizontal_;
     int held_[kErodeSize];
     std::vector<uchar> eroded_;
+    std::vector<signed char> candidates_; // per source row: -1 not known yet, 0 or 1
 };
 
 // Output rows y0 .. y1 - 1 of the dilated spot mask. The undilated rows are
@@ -298,7 +365,8 @@ void spotMaskStripe(const cv::Mat& bgr, cv::Mat& mask, int y0, int y1, cv::Point
     for (int y = s0; y < s1; ++y) {
         const int slot = y % kDilateSize;
         marked[slot] = -1;
-        if (classifyRow(eroded.row(y), classified.data(), cols, table)) {
+        if (eroded.mayHoldMarker(y, table) &&
+            classifyRow(eroded.row(y), classified.data(), cols, table)) {
             slideRow<MaxOp, 1, kDilateSize>(classified.data(),
                                             spread.data() + static_cast<std::size_t>(slot) * cols,
                                             cols, dilateAnchor.x);
@@ -352,6 +420,8 @@ MarkerColourTable::MarkerColourTable(const analysis::AnalysisSettings& settings)
                 bits_[index >> 6] |= uint64_t(1) << (index & 63u);
                 if (!(b > g && r > g))
                     screenHolds_ = false;
+                minRedOverGreen_ = std::min(minRedOverGreen_, r - g);
+                minBlueOverGreen_ = std::min(minBlueOverGreen_, b - g);
             }
         }
     }
@@ -506,26 +576,34 @@ cv::Mat computeSpotMask(const cv::Mat& bgr, cv::Point erodeAnchor, cv::Point dil
     return computeSpotMask(bgr, defaultTable(), erodeAnchor, dilateAnchor);
 }
 
-cv::Mat computeSpotMask(const cv::Mat& bgr, const MarkerColourTable& table, cv::Point erodeAnchor,
-                        cv::Point dilateAnchor)
+namespace {
+
+void spotMaskInto(const cv::Mat& bgr, const MarkerColourTable& table, cv::Point erodeAnchor,
+                  cv::Point dilateAnchor, cv::Mat& mask)
 {
-    if (bgr.empty())
-        return cv::Mat();
+    if (bgr.empty()) {
+        mask.release();
+        return;
+    }
     if (bgr.type() != CV_8UC3 ||
         !anchorInside(resolveAnchor(erodeAnchor, kErodeSize), kErodeSize) ||
         !anchorInside(resolveAnchor(dilateAnchor, kDilateSize), kDilateSize)) {
         // The plain pipeline, for frames the fast path does not handle.
-        cv::Mat mask = spotOfEroded(plainErode(bgr, erodeAnchor), table.ranges());
+        mask = spotOfEroded(plainErode(bgr, erodeAnchor), table.ranges());
         const cv::Mat element =
             cv::getStructuringElement(cv::MORPH_RECT, cv::Size(kDilateSize, kDilateSize));
         cv::dilate(mask, mask, element, dilateAnchor, 1, cv::BORDER_CONSTANT,
                    cv::morphologyDefaultBorderValue());
-        return mask;
+        return;
     }
 
     const cv::Point ea = resolveAnchor(erodeAnchor, kErodeSize);
     const cv::Point da = resolveAnchor(dilateAnchor, kDilateSize);
-    cv::Mat mask(bgr.size(), CV_8UC1);
+    // Every pixel of the mask is written below, so a buffer of an earlier
+    // frame serves as it is; a shared one is left to its other owners.
+    if (mask.u != nullptr && mask.u->refcount > 1)
+        mask.release();
+    mask.create(bgr.size(), CV_8UC1);
     const int rows = bgr.rows;
     const int stripes = std::max(1, rows / kStripeRows);
     // Each stripe computes its rows completely, so the result does not depend
@@ -540,7 +618,21 @@ cv::Mat computeSpotMask(const cv::Mat& bgr, const MarkerColourTable& table, cv::
             }
         },
         stripes);
+}
+
+} // namespace
+
+cv::Mat computeSpotMask(const cv::Mat& bgr, const MarkerColourTable& table, cv::Point erodeAnchor,
+                        cv::Point dilateAnchor)
+{
+    cv::Mat mask;
+    spotMaskInto(bgr, table, erodeAnchor, dilateAnchor, mask);
     return mask;
+}
+
+void computeSpotMask(const cv::Mat& bgr, const MarkerColourTable& table, cv::Mat& mask)
+{
+    spotMaskInto(bgr, table, cv::Point(-1, -1), cv::Point(-1, -1), mask);
 }
 
 cv::Mat computeStoneMaskRow(const cv::Mat& bgr, int row, cv::Point erodeAnchor)

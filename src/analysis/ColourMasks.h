@@ -40,6 +40,14 @@ public:
     // pixels failing that test need no lookup.
     bool screenHolds() const { return screenHolds_; }
 
+    // The smallest red - green and blue - green of any marker colour (both at
+    // least 1 when screenHolds()). An eroded pixel takes each channel's
+    // minimum over its window, and the frame pixel holding the window's
+    // smallest green then has red and blue at least this far above its
+    // green: a window without such a pixel erodes to no marker colour.
+    int minRedOverGreen() const { return minRedOverGreen_; }
+    int minBlueOverGreen() const { return minBlueOverGreen_; }
+
     // The settings whose marker colour ranges the table holds.
     const analysis::AnalysisSettings& ranges() const { return ranges_; }
 
@@ -47,6 +55,8 @@ private:
     analysis::AnalysisSettings ranges_;
     std::vector<uint64_t> bits_;
     bool screenHolds_ = true;
+    int minRedOverGreen_ = 255;
+    int minBlueOverGreen_ = 255;
 };
 
 // The table for the marker colour ranges of settings: one already built, or
@@ -75,6 +85,9 @@ cv::Mat computeSpotMask(const cv::Mat& bgr, cv::Point erodeAnchor = cv::Point(-1
 cv::Mat computeSpotMask(const cv::Mat& bgr, const MarkerColourTable& table,
                         cv::Point erodeAnchor = cv::Point(-1, -1),
                         cv::Point dilateAnchor = cv::Point(-1, -1));
+// The same into mask, whose buffer is used again when it has the frame's size
+// and is not shared: a run computes one mask per frame without allocating.
+void computeSpotMask(const cv::Mat& bgr, const MarkerColourTable& table, cv::Mat& mask);
 
 // Row `row` (1 x cols, CV_8UC1, 0 or 255) of the stone mask of the same eroded
 // frame, computed from the few frame rows it depends on. An empty Mat when the

@@ -198,7 +198,7 @@ double largestAreaRejected(const cv::Mat& mask, const analysis::AnalysisSettings
 int analyseNonEmptyFrame(cv::Mat& frame, cv::Size frameSize, cv::Mat& output, int frameNum,
                          std::vector<cv::KeyPoint>& bestKeyPoint,
                          std::vector<PuntoTracciato>& traccia, int& idTraccia,
-                         const FrameTuning& tuning, FrameFindings* findings)
+                         const FrameTuning& tuning, FrameFindings* findings, FrameWork* work)
 {
     if (idTraccia < 0)
         return 0;
@@ -209,7 +209,9 @@ int analyseNonEmptyFrame(cv::Mat& frame, cv::Size frameSize, cv::Mat& output, in
     // A tuning made without its table gets it here.
     const std::shared_ptr<const MarkerColourTable> colours =
         tuning.colours ? tuning.colours : markerColourTable(tuning.settings);
-    const cv::Mat mask = spotMask(bgr, *colours);
+    cv::Mat ownMask;
+    cv::Mat& mask = work != nullptr ? work->mask : ownMask;
+    computeSpotMask(bgr, *colours, mask);
     std::vector<cv::KeyPoint> keyPoints = detectSpots(mask, tuning.settings);
     if (keyPoints.empty() && findings != nullptr) {
         findings->rejectedArea = largestAreaRejected(mask, tuning.settings);
@@ -246,8 +248,15 @@ int analyseNonEmptyFrame(cv::Mat& frame, cv::Size frameSize, cv::Mat& output, in
 
     if (static_cast<std::size_t>(idTraccia) >= traccia.size())
         traccia.resize(static_cast<std::size_t>(idTraccia) + 1);
+    const bool annotate = work == nullptr || work->annotate;
+    // The annotated frame goes into the output's own buffer when nothing else
+    // holds it (the frame itself may share it).
     cv::Mat annotated;
-    annotateFrame(bgr, pointSx, pointDx, keypointY, keyPoints, annotated);
+    if (annotate && output.u != nullptr && output.u->refcount == 1 && output.data != bgr.data &&
+        output.size() == bgr.size() && output.type() == bgr.type() && output.isContinuous())
+        annotated = output;
+    if (annotate)
+        annotateFrame(bgr, pointSx, pointDx, keypointY, keyPoints, annotated);
 
     PuntoTracciato& record = traccia[static_cast<std::size_t>(idTraccia)];
     // The flag is set only together with the record it belongs to, so a frame
@@ -256,7 +265,8 @@ int analyseNonEmptyFrame(cv::Mat& frame, cv::Size frameSize, cv::Mat& output, in
         record.setValNoBestPoint(true);
     record.setVal(keypointX, keypointY, pointSx, pointDx, frameNum);
     ++idTraccia;
-    output = annotated;
+    if (annotate)
+        output = annotated;
     frame = bgr;
     return 0;
 }
@@ -274,7 +284,8 @@ int analyseFrame(cv::Mat& frame, cv::Size frameSize, cv::Mat& output, int frameN
 
 int analyseFrame(cv::Mat& frame, cv::Size frameSize, cv::Mat& output, int frameNum,
                  std::vector<cv::KeyPoint>& bestKeyPoint, std::vector<PuntoTracciato>& traccia,
-                 int& idTraccia, const FrameTuning& tuning, FrameFindings* findings)
+                 int& idTraccia, const FrameTuning& tuning, FrameFindings* findings,
+                 FrameWork* work)
 {
     if (findings != nullptr)
         *findings = FrameFindings();
@@ -284,7 +295,7 @@ int analyseFrame(cv::Mat& frame, cv::Size frameSize, cv::Mat& output, int frameN
     // the frame is skipped like one without a usable spot.
     try {
         return analyseNonEmptyFrame(frame, frameSize, output, frameNum, bestKeyPoint, traccia,
-                                    idTraccia, tuning, findings);
+                                    idTraccia, tuning, findings, work);
     } catch (const cv::Exception&) {
         return 0;
     } catch (const std::exception&) {

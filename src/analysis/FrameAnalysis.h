@@ -44,6 +44,17 @@ struct FrameFindings
     double rejectedArea = 0.0;
 };
 
+// What a run keeps from frame to frame so that analysing a frame allocates no
+// buffer of a frame's size, and whether it wants the annotated picture.
+struct FrameWork
+{
+    // The spot mask, rebuilt in place for each frame.
+    cv::Mat mask;
+    // False when nobody looks at the frames: the limits are not drawn and no
+    // annotated output is made. The records are the same either way.
+    bool annotate = true;
+};
+
 // Analyses one frame.
 //
 // frame: the captured frame. 8-bit three-channel frames are taken as
@@ -68,10 +79,13 @@ int analyseFrame(cv::Mat& frame, cv::Size frameSize, cv::Mat& output, int frameN
                  std::vector<cv::KeyPoint>& bestKeyPoint, std::vector<PuntoTracciato>& traccia,
                  int& idTraccia);
 // The same with the given tuning (the one above uses the defaults). When
-// findings is given it is filled for this frame.
+// findings is given it is filled for this frame; when work is given, its
+// buffers are used. An output that nothing else shares, of the frame's size
+// and type, receives the annotated frame in its own buffer.
 int analyseFrame(cv::Mat& frame, cv::Size frameSize, cv::Mat& output, int frameNum,
                  std::vector<cv::KeyPoint>& bestKeyPoint, std::vector<PuntoTracciato>& traccia,
-                 int& idTraccia, const FrameTuning& tuning, FrameFindings* findings = nullptr);
+                 int& idTraccia, const FrameTuning& tuning, FrameFindings* findings = nullptr,
+                 FrameWork* work = nullptr);
 
 // The spot mask of an 8-bit blue-green-red frame: CV_8UC1, 255 where the
 // eroded frame's hue, lightness and saturation lie in the marker's ranges, 0

@@ -22,12 +22,21 @@ bool SlideTracker::feed(cv::Mat& frame, cv::Mat& output)
     int idTraccia = static_cast<int>(traccia_.size());
     FrameFindings findings;
     const int res = analyseFrame(frame, centreSize_, output, frameNum_, best_, traccia_, idTraccia,
-                                 tuning_, &findings);
+                                 tuning_, &findings, &work_);
     traccia_.resize(static_cast<std::size_t>(idTraccia));
     if (findings.areaRejected)
         rejectedAreas_.push_back(static_cast<float>(findings.rejectedArea));
     ended_ = res != 0;
     return !ended_;
+}
+
+bool SlideTracker::feed(cv::Mat& frame)
+{
+    cv::Mat unused;
+    work_.annotate = false;
+    const bool more = feed(frame, unused);
+    work_.annotate = true;
+    return more;
 }
 
 std::vector<PuntoTracciato> SlideTracker::finish()

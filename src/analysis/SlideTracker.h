@@ -55,6 +55,9 @@ public:
     // it and output the annotated frame when a record is stored. Returns false
     // for an empty frame, which ends the slide; true otherwise.
     bool feed(cv::Mat& frame, cv::Mat& output);
+    // The same for a slide whose frames nobody looks at: nothing is drawn and
+    // no annotated frame is made; the records are those of feed above.
+    bool feed(cv::Mat& frame);
 
     // Frames fed before the empty one (or so far).
     int frames() const { return frameNum_ + (ended_ ? 0 : 1); }
@@ -77,6 +80,7 @@ private:
     FrameTuning tuning_;
     int frameNum_ = -1;
     bool ended_ = false;
+    FrameWork work_;
     std::vector<cv::KeyPoint> best_;
     std::vector<PuntoTracciato> traccia_;
     // Per frame that showed blobs left out for their area: the largest one's.

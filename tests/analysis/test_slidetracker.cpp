@@ -2,6 +2,7 @@
 #include "Exactness.h"
 #include "FrameDrawing.h"
 #include "ReferenceAnalysis.h"
+#include "RunState.h"
 #include "SlideTracker.h"
 #include "SlideVideo.h"
 
@@ -68,14 +69,26 @@ void TestSlideTracker::slideEqualsReference()
     std::vector<fixtures::SlideFrameTruth> truth;
     QVERIFY(fixtures::writeSlideVideo(path, options, &truth));
 
+    // The slide draws each annotated frame into the same output buffer; the
+    // reference, fed copies, makes a new one for each.
     cv::VideoCapture capture(path, cv::CAP_FFMPEG);
     QVERIFY(capture.isOpened());
     SlideTracker slide;
+    RunState reference(cv::Size(640, 480), 8);
     cv::Mat frame;
     cv::Mat output;
-    do
+    int frameNum = 0;
+    for (;;) {
         capture.read(frame);
-    while (slide.feed(frame, output));
+        cv::Mat copy = frame.clone();
+        const bool more = slide.feed(frame, output);
+        QCOMPARE(reference.reference(copy, frameNum++), more ? 0 : -1);
+        if (!more)
+            break;
+        QVERIFY2(exactness::sameMat(output, reference.output),
+                 qPrintable(QStringLiteral("frame %1").arg(frameNum - 1)));
+        QVERIFY(exactness::sameMat(frame, copy));
+    }
     QCOMPARE(slide.frames(), options.frames);
     const std::vector<PuntoTracciato> kept = slide.finish();
 
