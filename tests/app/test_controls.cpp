@@ -29,7 +29,9 @@
 using windowtesting::buttonWithCaption;
 using windowtesting::prepareForWindow;
 
+using modalboxes::DialogAnswerer;
 using modalboxes::SeenBox;
+using modalboxes::SeenDialog;
 
 namespace {
 
@@ -41,76 +43,6 @@ void addSlide(QCustomPlot* plot, QVector<double> y)
     DisplayPlot(plot, y, relative, getSlideNr());
     setSlideNr(getSlideNr() + 1);
 }
-
-struct SeenDialog
-{
-    QString title;
-    QString directory;
-    QStringList filters;
-    QFileDialog::AcceptMode mode = QFileDialog::AcceptOpen;
-    QWidget* parent = nullptr;
-};
-
-// Answers the save dialog and any message box from a timer, which also fires
-// inside their own event loops, and records what they showed. The file dialog
-// gets `name` and is accepted, or rejected when `name` is empty; beforeAnswer
-// runs first. Message boxes are answered with OK.
-class DialogAnswerer
-{
-public:
-    DialogAnswerer(QString name, std::function<void()> beforeAnswer = {})
-        : name_(std::move(name)), beforeAnswer_(std::move(beforeAnswer))
-    {
-        QObject::connect(&timer_, &QTimer::timeout, [this] { poll(); });
-        timer_.start(10);
-    }
-
-    QList<SeenDialog> dialogs;
-    QList<SeenBox> boxes;
-
-private:
-    void poll()
-    {
-        const QList<QWidget*> windows = QApplication::topLevelWidgets();
-        for (QWidget* window : windows) {
-            if (!window->isVisible())
-                continue;
-            if (auto* dialog = qobject_cast<QFileDialog*>(window)) {
-                // A dialog that an answer did not close is refused, so that
-                // the case fails instead of hanging.
-                if (answered_.contains(dialog)) {
-                    dialog->reject();
-                    continue;
-                }
-                answered_.append(dialog);
-                dialogs.append({dialog->windowTitle(), dialog->directory().absolutePath(),
-                                dialog->nameFilters(), dialog->acceptMode(),
-                                dialog->parentWidget()});
-                if (beforeAnswer_)
-                    beforeAnswer_();
-                if (name_.isEmpty()) {
-                    dialog->reject();
-                } else {
-                    // Typed into the name field: selectFile() leaves the field
-                    // alone once it has the focus.
-                    auto* edit = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-                    QVERIFY(edit);
-                    edit->setText(name_);
-                    static_cast<QDialog*>(dialog)->accept();
-                }
-            } else if (auto* box = qobject_cast<QMessageBox*>(window)) {
-                boxes.append(modalboxes::seenBox(box));
-                box->button(QMessageBox::Ok) ? box->button(QMessageBox::Ok)->click()
-                                             : box->reject();
-            }
-        }
-    }
-
-    QString name_;
-    std::function<void()> beforeAnswer_;
-    QList<QPointer<QWidget>> answered_;
-    QTimer timer_;
-};
 
 } // namespace
 

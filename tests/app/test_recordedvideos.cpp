@@ -40,6 +40,7 @@
 #include <unistd.h>
 
 using exportcsv::rowsOfSlide;
+using modalboxes::DialogAnswerer;
 using modalboxes::SeenBox;
 using windowtesting::buttonWithCaption;
 
@@ -145,58 +146,6 @@ private:
     int calls_ = 0;
 };
 
-// Answers the file dialog titled `title` by typing `answer` into its name
-// field and accepting it, and message boxes with OK, recording what the boxes
-// showed.
-class DialogAnswerer
-{
-public:
-    DialogAnswerer(QString title, QString answer)
-        : title_(std::move(title)), answer_(std::move(answer))
-    {
-        QObject::connect(&timer_, &QTimer::timeout, [this] { poll(); });
-        timer_.start(5);
-    }
-
-    QList<SeenBox> boxes;
-    QStringList dialogTitles;
-
-private:
-    void poll()
-    {
-        const QList<QWidget*> windows = QApplication::topLevelWidgets();
-        for (QWidget* window : windows) {
-            if (!window->isVisible() || answered_.contains(window))
-                continue;
-            auto* dialog = qobject_cast<QFileDialog*>(window);
-            if (dialog != nullptr && dialog->windowTitle() == title_) {
-                answered_ << dialog;
-                dialogTitles << dialog->windowTitle();
-                auto* edit = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-                if (edit == nullptr) {
-                    dialog->reject();
-                    return;
-                }
-                edit->setText(answer_);
-                static_cast<QDialog*>(dialog)->accept();
-                return;
-            }
-            if (auto* box = qobject_cast<QMessageBox*>(window)) {
-                answered_ << box;
-                boxes << modalboxes::seenBox(box);
-                box->button(QMessageBox::Ok) ? box->button(QMessageBox::Ok)->click()
-                                             : box->reject();
-                return;
-            }
-        }
-    }
-
-    QString title_;
-    QString answer_;
-    QList<QPointer<QWidget>> answered_;
-    QTimer timer_;
-};
-
 void dropFiles(QWidget& window, const QStringList& files)
 {
     auto* data = new QMimeData;
@@ -277,7 +226,7 @@ class TestRecordedVideos : public QObject
     QList<QStringList> readExport(MainWindow& window, const QString& name)
     {
         const QString file = path(name);
-        DialogAnswerer answerer(QStringLiteral("Esporta dati"), file);
+        DialogAnswerer answerer(file, {}, QStringLiteral("Esporta dati"));
         QAction* exportAction = actionWithText(window, QStringLiteral("Esporta &dati…"));
         if (exportAction == nullptr)
             return {};
@@ -383,9 +332,9 @@ private slots:
 
         StdoutCapture out;
         DialogAnswerer answerer(
-            QStringLiteral("Apri video"),
             QStringLiteral("\"%1\" \"%2\"")
-                .arg(QFileInfo(two[0]).fileName(), QFileInfo(two[1]).fileName()));
+                .arg(QFileInfo(two[0]).fileName(), QFileInfo(two[1]).fileName()),
+            {}, QStringLiteral("Apri video"));
         MainWindow window(nullptr, way == QLatin1String("command line") ? two : QStringList());
         auto* plot = window.findChild<QCustomPlot*>();
         QVERIFY(plot);
@@ -406,9 +355,9 @@ private slots:
         if (QTest::currentTestFailed())
             return;
         QCOMPARE(answerer.boxes.size(), 0);
-        QCOMPARE(answerer.dialogTitles, way == QLatin1String("menu")
-                                            ? QStringList{QStringLiteral("Apri video")}
-                                            : QStringList());
+        QCOMPARE(answerer.dialogTitles(), way == QLatin1String("menu")
+                                              ? QStringList{QStringLiteral("Apri video")}
+                                              : QStringList());
         QCOMPARE(buttonWithCaption(window, QStringLiteral("START")) != nullptr, true);
         QCOMPARE(waitingVideoFiles(), 0);
 
@@ -489,7 +438,7 @@ private slots:
     {
         setCameraEnumerator([] { return QList<CameraDevice>(); });
         StdoutCapture out;
-        DialogAnswerer answerer{QString(), QString()};
+        DialogAnswerer answerer{QString()};
         MainWindow window(nullptr, {videos[0]});
         // The live view that follows finds no camera.
         runUntil(window, out, [&] {
@@ -536,7 +485,7 @@ private slots:
         const QString bad = work.filePath(name);
 
         StdoutCapture out;
-        DialogAnswerer answerer{QString(), QString()};
+        DialogAnswerer answerer{QString()};
         MainWindow window(nullptr, {bad, videos[0]});
         runUntil(window, out, [&] { return getSlideNr() == 1 && !answerer.boxes.isEmpty(); });
         if (QTest::currentTestFailed())
@@ -629,7 +578,7 @@ private slots:
             plot->toPixmap().toImage().convertToFormat(QImage::Format_RGB32);
         plot->legend->setVisible(true);
         {
-            DialogAnswerer answerer(QStringLiteral("Salva immagine con nome"), png);
+            DialogAnswerer answerer(png, {}, QStringLiteral("Salva immagine con nome"));
             buttonWithCaption(window, QStringLiteral("Save"))->click();
             QVERIFY(answerer.boxes.isEmpty());
         }
@@ -736,13 +685,13 @@ private slots:
 
         MainWindow window;
         stopLoop();
-        DialogAnswerer answerer(QStringLiteral("Esporta dati"), file);
+        DialogAnswerer answerer(file, {}, QStringLiteral("Esporta dati"));
         QAction* exportAction = actionWithText(window, QStringLiteral("Esporta &dati…"));
         QVERIFY(exportAction);
         QCOMPARE(exportAction->shortcut(), QKeySequence(QStringLiteral("Ctrl+E")));
         exportAction->trigger();
 
-        QCOMPARE(answerer.dialogTitles, QStringList{QStringLiteral("Esporta dati")});
+        QCOMPARE(answerer.dialogTitles(), QStringList{QStringLiteral("Esporta dati")});
         QCOMPARE(answerer.boxes.size(), 1);
         const SeenBox& box = answerer.boxes.first();
         QCOMPARE(box.icon, QMessageBox::Critical);

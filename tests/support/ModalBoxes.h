@@ -2,6 +2,9 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QDir>
+#include <QFileDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
@@ -10,6 +13,7 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <functional>
 #include <utility>
 
 // Answers the modal dialogs that the code under test opens, from a timer that
@@ -116,6 +120,94 @@ private:
     QList<SeenBox> boxes_;
     QStringList otherDialogs_;
     QList<QPointer<QDialog>> answered_;
+};
+
+struct SeenDialog
+{
+    QString title;
+    QString directory;
+    QStringList filters;
+    QFileDialog::AcceptMode mode = QFileDialog::AcceptOpen;
+    QWidget* parent = nullptr;
+};
+
+// Answers the file dialogs and message boxes that the code under test opens,
+// from a timer that also fires inside their own event loops, and records what
+// they showed. A file dialog (only one titled `title`, when a title is given)
+// gets `name` typed into its name field and is accepted, or is rejected when
+// `name` is empty; beforeAnswer runs first. A file dialog that the answer did
+// not close is rejected, so that the case fails instead of hanging. Message
+// boxes are answered with OK.
+class DialogAnswerer
+{
+public:
+    explicit DialogAnswerer(QString name, std::function<void()> beforeAnswer = {},
+                            QString title = {})
+        : name_(std::move(name)), title_(std::move(title)), beforeAnswer_(std::move(beforeAnswer))
+    {
+        QObject::connect(&timer_, &QTimer::timeout, [this] { poll(); });
+        timer_.start(5);
+    }
+
+    QList<SeenDialog> dialogs;
+    QList<SeenBox> boxes;
+
+    QStringList dialogTitles() const
+    {
+        QStringList titles;
+        for (const SeenDialog& dialog : dialogs)
+            titles << dialog.title;
+        return titles;
+    }
+
+private:
+    void poll()
+    {
+        const QList<QWidget*> windows = QApplication::topLevelWidgets();
+        for (QWidget* window : windows) {
+            if (!window->isVisible())
+                continue;
+            if (auto* dialog = qobject_cast<QFileDialog*>(window)) {
+                if (!title_.isEmpty() && dialog->windowTitle() != title_)
+                    continue;
+                if (answered_.contains(dialog)) {
+                    dialog->reject();
+                    continue;
+                }
+                answered_.append(dialog);
+                dialogs.append({dialog->windowTitle(), dialog->directory().absolutePath(),
+                                dialog->nameFilters(), dialog->acceptMode(),
+                                dialog->parentWidget()});
+                if (beforeAnswer_)
+                    beforeAnswer_();
+                // Typed into the name field: selectFile() leaves the field
+                // alone once it has the focus.
+                auto* edit = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+                if (name_.isEmpty() || edit == nullptr) {
+                    dialog->reject();
+                } else {
+                    edit->setText(name_);
+                    static_cast<QDialog*>(dialog)->accept();
+                }
+                return;
+            }
+            if (auto* box = qobject_cast<QMessageBox*>(window)) {
+                if (answered_.contains(box))
+                    continue;
+                answered_.append(box);
+                boxes.append(seenBox(box));
+                box->button(QMessageBox::Ok) ? box->button(QMessageBox::Ok)->click()
+                                             : box->reject();
+                return;
+            }
+        }
+    }
+
+    QString name_;
+    QString title_;
+    std::function<void()> beforeAnswer_;
+    QList<QPointer<QWidget>> answered_;
+    QTimer timer_;
 };
 
 } // namespace modalboxes
