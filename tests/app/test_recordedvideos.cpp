@@ -43,6 +43,7 @@ using exportcsv::rowsOfSlide;
 using modalboxes::DialogAnswerer;
 using modalboxes::SeenBox;
 using windowtesting::buttonWithCaption;
+using windowtesting::Driver;
 
 namespace {
 
@@ -114,37 +115,6 @@ QString captureLine(MainWindow& window)
     QLabel* label = statusLabel(window, 1);
     return label ? label->text() : QString();
 }
-
-// Drives a window from a timer while its capture loop runs: step is called
-// every 20 ms, also inside the loop's waits, until it returns true. After
-// `limit` calls it gives up and closes the window, so that a loop that stops
-// answering fails the test instead of hanging it.
-class Driver
-{
-public:
-    Driver(QWidget& window, std::function<bool()> step, int limit = 6000)
-    {
-        QObject::connect(&timer_, &QTimer::timeout, [this, &window, step, limit] {
-            if (finished)
-                return;
-            if (++calls_ > limit) {
-                gaveUp = true;
-                finished = true;
-                window.close();
-                return;
-            }
-            finished = step();
-        });
-        timer_.start(20);
-    }
-
-    bool finished = false;
-    bool gaveUp = false;
-
-private:
-    QTimer timer_;
-    int calls_ = 0;
-};
 
 void dropFiles(QWidget& window, const QStringList& files)
 {

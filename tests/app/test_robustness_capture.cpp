@@ -31,6 +31,7 @@
 using cameratesting::kDefaultGone;
 using modalboxes::BoxAnswerer;
 using windowtesting::buttonWithCaption;
+using windowtesting::Driver;
 using Points = QList<QPair<double, double>>;
 
 namespace {
@@ -67,37 +68,6 @@ bool showsPicture(const QLabel& label)
 {
     return !label.pixmap(Qt::ReturnByValue).isNull();
 }
-
-// Drives a window from a timer while its capture loop runs: step is called
-// every 50 ms until it returns true. After `limit` calls the script gives up
-// and closes the window, so that a loop that stops answering fails the test
-// instead of hanging it.
-class Script
-{
-public:
-    Script(QWidget& window, std::function<bool()> step, int limit = 1200)
-    {
-        QObject::connect(&timer, &QTimer::timeout, [this, &window, step, limit] {
-            if (finished)
-                return;
-            if (++calls > limit) {
-                gaveUp = true;
-                finished = true;
-                window.close();
-                return;
-            }
-            finished = step();
-        });
-        timer.start(50);
-    }
-
-    bool finished = false;
-    bool gaveUp = false;
-
-private:
-    QTimer timer;
-    int calls = 0;
-};
 
 } // namespace
 
@@ -212,31 +182,34 @@ private slots:
 
         int stage = 0;
         QList<int> curves;
-        Script script(w, [&] {
-            switch (stage) {
-            case 0:
-                if (out.text() != "Could not open reference 61\n")
-                    return false;
-                start->click();
-                break;
-            case 1:
-            case 2:
-                if (getSlideNr() < stage || getStato() != 0)
-                    return false;
-                curves << plot->graphCount();
-                if (stage == 1)
+        Driver script(
+            w,
+            [&] {
+                switch (stage) {
+                case 0:
+                    if (out.text() != "Could not open reference 61\n")
+                        return false;
                     start->click();
-                else
-                    reset->click();
-                break;
-            default:
-                curves << plot->graphCount() << getSlideNr();
-                w.close();
-                return true;
-            }
-            ++stage;
-            return false;
-        });
+                    break;
+                case 1:
+                case 2:
+                    if (getSlideNr() < stage || getStato() != 0)
+                        return false;
+                    curves << plot->graphCount();
+                    if (stage == 1)
+                        start->click();
+                    else
+                        reset->click();
+                    break;
+                default:
+                    curves << plot->graphCount() << getSlideNr();
+                    w.close();
+                    return true;
+                }
+                ++stage;
+                return false;
+            },
+            1200, 50);
         QTRY_VERIFY_WITH_TIMEOUT(script.finished, 120000);
         QVERIFY(!script.gaveUp);
         QCOMPARE(curves, (QList<int>{1, 2, 0, 0}));
@@ -288,13 +261,16 @@ private slots:
         QCOMPARE(b->isChecked(), camera == 1);
 
         auto* label = w.findChild<QLabel*>();
-        Script script(w, [&] {
-            // A machine with a camera may open one for a negative index.
-            if (out.text().empty() && !showsPicture(*label))
-                return false;
-            w.close();
-            return true;
-        });
+        Driver script(
+            w,
+            [&] {
+                // A machine with a camera may open one for a negative index.
+                if (out.text().empty() && !showsPicture(*label))
+                    return false;
+                w.close();
+                return true;
+            },
+            1200, 50);
         QTRY_VERIFY_WITH_TIMEOUT(script.finished, 120000);
         QVERIFY(!script.gaveUp);
         QVERIFY(!w.isVisible());
@@ -316,20 +292,23 @@ private slots:
         QPushButton* start = buttonWithCaption(w, QStringLiteral("START"));
         QVERIFY(b && start);
         int stage = 0;
-        Script script(w, [&] {
-            if (stage == 0) {
-                if (out.text().empty())
+        Driver script(
+            w,
+            [&] {
+                if (stage == 0) {
+                    if (out.text().empty())
+                        return false;
+                    b->trigger();
+                    start->click();
+                    ++stage;
                     return false;
-                b->trigger();
-                start->click();
-                ++stage;
-                return false;
-            }
-            if (getSlideNr() < 1 || getStato() != 0)
-                return false;
-            w.close();
-            return true;
-        });
+                }
+                if (getSlideNr() < 1 || getStato() != 0)
+                    return false;
+                w.close();
+                return true;
+            },
+            1200, 50);
         QTRY_VERIFY_WITH_TIMEOUT(script.finished, 120000);
         QVERIFY(!script.gaveUp);
         QCOMPARE(answerer.summary(), QStringList());

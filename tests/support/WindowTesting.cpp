@@ -1,5 +1,7 @@
 #include "WindowTesting.h"
 
+#include <QWidget>
+
 #include "CameraList.h"
 
 #include <QPushButton>
@@ -22,6 +24,22 @@ QPushButton* buttonWithCaption(QWidget& window, const QString& caption)
         if (button->text() == caption)
             return button;
     return nullptr;
+}
+
+Driver::Driver(QWidget& window, std::function<bool()> step, int limit, int intervalMs)
+{
+    QObject::connect(&timer_, &QTimer::timeout, [this, &window, step, limit] {
+        if (finished)
+            return;
+        if (++calls_ > limit) {
+            gaveUp = true;
+            finished = true;
+            window.close();
+            return;
+        }
+        finished = step();
+    });
+    timer_.start(intervalMs);
 }
 
 } // namespace windowtesting

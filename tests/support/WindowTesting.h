@@ -1,6 +1,9 @@
 #pragma once
 
 #include <QString>
+#include <QTimer>
+
+#include <functional>
 
 class QPushButton;
 class QWidget;
@@ -14,5 +17,22 @@ void prepareForWindow(const QString& settingsDir);
 
 // The window's push button with this caption, or null.
 QPushButton* buttonWithCaption(QWidget& window, const QString& caption);
+
+// Drives a window from a timer while its capture loop runs: step is called
+// every intervalMs, also inside the loop's waits, until it returns true.
+// After `limit` calls it gives up and closes the window, so that a loop that
+// stops answering fails the test instead of hanging it.
+class Driver
+{
+public:
+    Driver(QWidget& window, std::function<bool()> step, int limit = 6000, int intervalMs = 20);
+
+    bool finished = false;
+    bool gaveUp = false;
+
+private:
+    QTimer timer_;
+    int calls_ = 0;
+};
 
 } // namespace windowtesting

@@ -9,6 +9,7 @@
 #include "ReferenceAnalysis.h"
 #include "SlideVideo.h"
 #include "ToolCsv.h"
+#include "ToolRun.h"
 
 #include <QDir>
 #include <QFile>
@@ -22,24 +23,11 @@ using toolcsv::parseCsv;
 
 namespace {
 
-struct ToolRun
-{
-    int exitCode = -1;
-    QByteArray out;
-    QByteArray err;
-};
+using toolrun::ToolRun;
 
 ToolRun runTool(const QStringList& arguments)
 {
-    QProcess process;
-    process.start(QStringLiteral(SORVANE_ANALYZE_PATH), arguments);
-    ToolRun run;
-    if (!process.waitForFinished(-1) || process.exitStatus() != QProcess::NormalExit)
-        return run;
-    run.exitCode = process.exitCode();
-    run.out = process.readAllStandardOutput();
-    run.err = process.readAllStandardError();
-    return run;
+    return toolrun::runTool(QStringLiteral(SORVANE_ANALYZE_PATH), arguments);
 }
 
 bool writeFile(const QString& path, const QByteArray& bytes)

@@ -6,6 +6,7 @@
 #include "ReferenceAnalysis.h"
 #include "SlideVideo.h"
 #include "ToolCsv.h"
+#include "ToolRun.h"
 
 #include <QDir>
 #include <QFile>
@@ -25,26 +26,12 @@ using toolcsv::rowsOfSlide;
 
 namespace {
 
-struct ToolRun
-{
-    int exitCode = -1;
-    QByteArray out;
-    QByteArray err;
-};
+using toolrun::ToolRun;
 
 ToolRun runTool(const QStringList& arguments,
                 const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment())
 {
-    QProcess process;
-    process.setProcessEnvironment(environment);
-    process.start(QStringLiteral(SORVANE_ANALYZE_PATH), arguments);
-    ToolRun run;
-    if (!process.waitForFinished(-1) || process.exitStatus() != QProcess::NormalExit)
-        return run;
-    run.exitCode = process.exitCode();
-    run.out = process.readAllStandardOutput();
-    run.err = process.readAllStandardError();
-    return run;
+    return toolrun::runTool(QStringLiteral(SORVANE_ANALYZE_PATH), arguments, environment);
 }
 
 bool sameBits(float a, float b)
