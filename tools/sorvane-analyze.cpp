@@ -170,9 +170,6 @@ private:
     bool quiet_;
     bool terminal_;
     bool lineOpen_ = false;
-    QByteArray file_;
-    QElapsedTimer clock_;
-    qint64 lastShown_ = 0;
 };
 
 QByteArray csvText(const QStringList& files, const std::vector<VideoSlide>& slides)

@@ -640,8 +640,12 @@ private slots:
     void exportFailure()
     {
         QFETCH(QString, target);
-        if (target.startsWith(QStringLiteral("sola lettura")) && ::geteuid() == 0)
-            QSKIP("root writes into a read-only folder");
+        if (target.startsWith(QStringLiteral("sola lettura")) && ::geteuid() == 0) {
+            // QSKIP spelled out, as clang's -Wpedantic takes Qt 5's macro only
+            // with a second argument.
+            QTest::qSkip("root writes into a read-only folder", __FILE__, __LINE__);
+            return;
+        }
         QTemporaryDir work;
         QFile blocker(work.filePath(QStringLiteral("blocker")));
         QVERIFY(blocker.open(QIODevice::WriteOnly));
