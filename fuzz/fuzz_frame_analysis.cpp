@@ -10,7 +10,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <vector>
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
@@ -58,46 +57,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     const std::size_t stored = slide.trace().size();
     check(slide.finish().size() <= stored, "cleaning keeps at most what was stored");
-    return 0;
-}
-
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
-{
-    using fuzzsupport::check;
-    hostile::ByteSource in(data, size);
-
-    // The run's first-frame size: the first frame's, or any other (a source
-    // that gave no first frame leaves 0 x 0).
-    const cv::Mat first = hostile::makeFrame(in);
-    const cv::Size frameSize =
-        in.below(4) == 0 ? cv::Size(in.below(1000), in.below(1000)) : first.size();
-
-    std::vector<cv::KeyPoint> bestKeyPoint;
-    std::vector<PuntoTracciato> traccia(2);
-    int idTraccia = 0;
-    cv::Mat output;
-    constexpr int kMaxFrames = 8;
-    for (int frameNum = 0; frameNum < kMaxFrames; ++frameNum) {
-        if (frameNum > 0 && in.exhausted())
-            break;
-        const cv::Mat frame = frameNum == 0 ? first : hostile::makeFrame(in);
-        if (static_cast<std::size_t>(idTraccia) >= traccia.size())
-            traccia.resize(traccia.size() * 2);
-        const int before = idTraccia;
-        cv::Mat origin = frame;
-        const int res =
-            analyseFrame(origin, frameSize, output, frameNum, bestKeyPoint, traccia, idTraccia);
-        check(res == (frame.empty() ? -1 : 0), "result");
-        check(bestKeyPoint.size() <= 1, "one best spot at most");
-        check(idTraccia == before || idTraccia == before + 1, "one record per frame at most");
-        if (idTraccia == before + 1) {
-            const PuntoTracciato& p = traccia[static_cast<std::size_t>(before)];
-            check(p.limiteSx >= 0 && p.limiteSx < frame.cols, "left limit inside the frame");
-            check(p.limiteDx >= 0 && p.limiteDx < frame.cols, "right limit inside the frame");
-            check(output.size() == frame.size(), "annotated frame of the frame's size");
-        }
-        const QImage shown = MatToQImage(output);
-        check(!fuzzsupport::convertible(output) || !shown.isNull(), "annotated frame converts");
-    }
     return 0;
 }
