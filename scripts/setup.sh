@@ -5,7 +5,8 @@
 #   scripts/setup.sh test-sanitize   the same suite built with AddressSanitizer
 #                           and UndefinedBehaviorSanitizer, in build-sanitize/
 #   scripts/setup.sh build-clang     build everything with clang, warnings as
-#                           errors, in build-clang/ (runs nothing)
+#                           errors, the libFuzzer targets included, in
+#                           build-clang/ (runs nothing)
 set -euo pipefail
 
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -18,7 +19,8 @@ if [ "$mode" = test-sanitize ]; then
   extra=(-DSORVANE_SANITIZE=ON -DSORVANE_BUILD_BENCHMARKS=OFF)
 elif [ "$mode" = build-clang ]; then
   build=${SORVANE_CLANG_BUILD_DIR:-$here/build-clang}
-  extra=(-DCMAKE_CXX_COMPILER=clang++)
+  # The fuzz targets are built too, so that a change that breaks them shows.
+  extra=(-DCMAKE_CXX_COMPILER=clang++ -DSORVANE_FUZZ=ON)
 fi
 # ccache, when installed, keeps repeated builds short.
 command -v ccache >/dev/null && extra+=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
