@@ -45,63 +45,11 @@ Q_DECLARE_METATYPE(analysis::AnalysisSettings)
 using fakecamera::FakeDevice;
 using fakecamera::hdCamera;
 using fakecamera::mode;
+using modalboxes::BoxAnswerer;
 
 namespace {
 
 const QString kNode = QStringLiteral("/dev/video0");
-
-// Acts on the modal dialogs the code under test opens, once each is shown:
-// a dialog of the class named is handed to the action; message boxes are
-// recorded ("icon: text") and answered OK; any other dialog is rejected.
-class DialogDriver
-{
-public:
-    DialogDriver(QString className, std::function<void(QDialog*)> action)
-        : className_(std::move(className)), action_(std::move(action))
-    {
-        QObject::connect(&timer_, &QTimer::timeout, [this] { poll(); });
-        timer_.start(5);
-    }
-
-    const QStringList& boxes() const { return boxes_; }
-    const QList<modalboxes::SeenBox>& seenBoxes() const { return seen_; }
-    int handled() const { return handled_; }
-    const QStringList& others() const { return others_; }
-
-private:
-    void poll()
-    {
-        const QList<QWidget*> windows = QApplication::topLevelWidgets();
-        for (QWidget* window : windows) {
-            auto* dialog = qobject_cast<QDialog*>(window);
-            if (dialog == nullptr || !dialog->isVisible() || !dialog->isModal() ||
-                answered_.contains(dialog))
-                continue;
-            answered_ << dialog;
-            if (auto* box = qobject_cast<QMessageBox*>(dialog)) {
-                seen_ << modalboxes::seenBox(box);
-                boxes_ << modalboxes::iconName(box->icon()) + QStringLiteral(": ") + box->text();
-                box->button(QMessageBox::Ok)->click();
-            } else if (QString::fromLatin1(dialog->metaObject()->className()) == className_) {
-                ++handled_;
-                action_(dialog);
-            } else {
-                others_ << QString::fromLatin1(dialog->metaObject()->className());
-                dialog->reject();
-            }
-            return;
-        }
-    }
-
-    QString className_;
-    std::function<void(QDialog*)> action_;
-    QTimer timer_;
-    QList<QPointer<QDialog>> answered_;
-    QStringList boxes_;
-    QList<modalboxes::SeenBox> seen_;
-    QStringList others_;
-    int handled_ = 0;
-};
 
 template <class T> T* child(QObject* parent, const char* name)
 {
@@ -291,7 +239,7 @@ void TestSettingsDialogs::editStoresAndApplies()
     QFETCH(bool, accept);
     QFETCH(analysis::AnalysisSettings, chosen);
     QSignalSpy applied(&CoreNotices::instance(), &CoreNotices::analysisSettingsApplied);
-    DialogDriver driver(QStringLiteral("AnalysisSettingsDialog"), [&](QDialog* dialog) {
+    BoxAnswerer driver(QStringLiteral("AnalysisSettingsDialog"), [&](QDialog* dialog) {
         static_cast<AnalysisSettingsDialog*>(dialog)->setSettings(chosen);
         if (accept)
             okButton(dialog)->click();
@@ -300,7 +248,7 @@ void TestSettingsDialogs::editStoresAndApplies()
     });
     AnalysisSettingsDialog::edit(nullptr);
     QCOMPARE(driver.handled(), 1);
-    QVERIFY(driver.boxes().isEmpty());
+    QVERIFY(driver.summary().isEmpty());
 
     const analysis::AnalysisSettings expected = accept ? chosen : analysis::AnalysisSettings();
     QCOMPARE(loadStoredAnalysisSettings(), expected);
@@ -317,17 +265,17 @@ void TestSettingsDialogs::editWithUnwritableStore()
     QVERIFY(QDir().mkpath(storeFile_));
     analysis::AnalysisSettings chosen;
     chosen.markerScale = 1.5;
-    DialogDriver driver(QStringLiteral("AnalysisSettingsDialog"), [&](QDialog* dialog) {
+    BoxAnswerer driver(QStringLiteral("AnalysisSettingsDialog"), [&](QDialog* dialog) {
         static_cast<AnalysisSettingsDialog*>(dialog)->setSettings(chosen);
         okButton(dialog)->click();
     });
     QWidget parent;
     AnalysisSettingsDialog::edit(&parent);
-    QCOMPARE(driver.boxes(),
+    QCOMPARE(driver.summary(),
              QStringList{"warning: Impossibile salvare le impostazioni dell'analisi: restano in "
                          "uso fino alla chiusura del programma."});
-    QCOMPARE(driver.seenBoxes().first().title, QStringLiteral("Sorvane"));
-    QCOMPARE(driver.seenBoxes().first().parent, &parent);
+    QCOMPARE(driver.boxes().first().title, QStringLiteral("Sorvane"));
+    QCOMPARE(driver.boxes().first().parent, &parent);
     QCOMPARE(analysisSettings(), chosen);
     QCOMPARE(loadStoredAnalysisSettings(), analysis::AnalysisSettings());
 }
@@ -451,7 +399,7 @@ void TestSettingsDialogs::formatEdit()
     // An earlier choice.
     QVERIFY(storeCameraMode(camera, mode("MJPG", 640, 480, 60)));
 
-    DialogDriver driver(QStringLiteral("CameraFormatDialog"), [&](QDialog* dialog) {
+    BoxAnswerer driver(QStringLiteral("CameraFormatDialog"), [&](QDialog* dialog) {
         child<QListWidget>(dialog, "modes")->setCurrentRow(row);
         if (accept)
             okButton(dialog)->click();
@@ -460,7 +408,7 @@ void TestSettingsDialogs::formatEdit()
     });
     CameraFormatDialog::edit(nullptr, 0);
     QCOMPARE(driver.handled(), 1);
-    QVERIFY(driver.boxes().isEmpty());
+    QVERIFY(driver.summary().isEmpty());
     const std::optional<CameraMode> after = storedCameraMode(camera);
     QCOMPARE(after ? cameraModeText(*after) : QString(), stored);
     QCOMPARE(cameraModeChangePending(), accept);
@@ -469,28 +417,28 @@ void TestSettingsDialogs::formatEdit()
 void TestSettingsDialogs::formatEditWithoutDevice()
 {
     fakecamera::presentDevices({});
-    DialogDriver driver(QStringLiteral("CameraFormatDialog"), [](QDialog* d) { d->reject(); });
+    BoxAnswerer driver(QStringLiteral("CameraFormatDialog"), [](QDialog* d) { d->reject(); });
     QWidget parent;
     CameraFormatDialog::edit(&parent, 0);
     QCOMPARE(driver.handled(), 0);
-    QCOMPARE(driver.boxes(),
+    QCOMPARE(driver.summary(),
              QStringList{QStringLiteral(
                              "critical: Impossibile leggere i formati della camera /dev/video0: ") +
                          QString::fromLocal8Bit(strerror(ENOENT))});
-    QCOMPARE(driver.seenBoxes().first().title, QStringLiteral("Sorvane"));
+    QCOMPARE(driver.boxes().first().title, QStringLiteral("Sorvane"));
     QVERIFY(!cameraModeChangePending());
 }
 
 void TestSettingsDialogs::formatEditWithUnwritableStore()
 {
     QVERIFY(QDir().mkpath(storeFile_));
-    DialogDriver driver(QStringLiteral("CameraFormatDialog"), [](QDialog* dialog) {
+    BoxAnswerer driver(QStringLiteral("CameraFormatDialog"), [](QDialog* dialog) {
         child<QListWidget>(dialog, "modes")->setCurrentRow(6);
         okButton(dialog)->click();
     });
     CameraFormatDialog::edit(nullptr, 0);
-    QCOMPARE(driver.boxes(), QStringList{"critical: Impossibile salvare il formato scelto: la "
-                                         "camera resta nel formato in uso."});
+    QCOMPARE(driver.summary(), QStringList{"critical: Impossibile salvare il formato scelto: la "
+                                           "camera resta nel formato in uso."});
     QVERIFY(!cameraModeChangePending());
 }
 
@@ -504,21 +452,21 @@ void TestSettingsDialogs::windowMenusOpenTheDialogs()
     QAction* format = menuEntry(window, QStringLiteral("&Formato…"));
     QVERIFY(settings != nullptr && format != nullptr);
     {
-        DialogDriver driver(QStringLiteral("AnalysisSettingsDialog"),
-                            [](QDialog* d) { d->reject(); });
+        BoxAnswerer driver(QStringLiteral("AnalysisSettingsDialog"),
+                           [](QDialog* d) { d->reject(); });
         settings->trigger();
         QCOMPARE(driver.handled(), 1);
     }
     {
         QString shownCamera;
-        DialogDriver driver(QStringLiteral("CameraFormatDialog"), [&](QDialog* d) {
+        BoxAnswerer driver(QStringLiteral("CameraFormatDialog"), [&](QDialog* d) {
             shownCamera = child<QLabel>(d, "camera")->text();
             d->reject();
         });
         format->trigger();
         QCOMPARE(driver.handled(), 1);
         QCOMPARE(shownCamera, QStringLiteral("Camera: HD USB Camera (usb-0000:00:14.0-1)"));
-        QVERIFY(driver.boxes().isEmpty());
+        QVERIFY(driver.summary().isEmpty());
     }
 }
 

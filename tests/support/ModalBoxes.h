@@ -67,6 +67,18 @@ public:
         timer_.start(5);
     }
 
+    // Message boxes are answered OK; a dialog of the class named is handed to
+    // action instead of being rejected.
+    BoxAnswerer(QString className, std::function<void(QDialog*)> action)
+        : BoxAnswerer(QList<Answer>{})
+    {
+        className_ = std::move(className);
+        action_ = std::move(action);
+    }
+
+    // Dialogs of the named class handed to the action.
+    int handled() const { return handled_; }
+
     const QList<SeenBox>& boxes() const { return boxes_; }
     const QStringList& otherDialogs() const { return otherDialogs_; }
 
@@ -89,9 +101,13 @@ private:
                 answered_.contains(dialog))
                 continue;
             answered_ << dialog;
-            if (auto* box = qobject_cast<QMessageBox*>(dialog))
+            if (auto* box = qobject_cast<QMessageBox*>(dialog)) {
                 answerBox(box);
-            else {
+            } else if (action_ &&
+                       QString::fromLatin1(dialog->metaObject()->className()) == className_) {
+                ++handled_;
+                action_(dialog);
+            } else {
                 otherDialogs_ << QString::fromLatin1(dialog->metaObject()->className());
                 dialog->reject();
             }
@@ -116,6 +132,9 @@ private:
     }
 
     QTimer timer_;
+    QString className_;
+    std::function<void(QDialog*)> action_;
+    int handled_ = 0;
     QList<Answer> answers_;
     QList<SeenBox> boxes_;
     QStringList otherDialogs_;
