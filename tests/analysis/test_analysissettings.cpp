@@ -147,25 +147,6 @@ Accuracy accuracyOf(const std::vector<PuntoTracciato>& kept,
     return a;
 }
 
-// The usual slide (640x480, marker radius 4) and the same slide as a 1080p
-// camera sees it: everything 2.2 times larger, the marker radius 9 (8.8).
-fixtures::SlideOptions usualSlide()
-{
-    return fixtures::SlideOptions();
-}
-
-fixtures::SlideOptions largeMarkerSlide()
-{
-    fixtures::SlideOptions o;
-    o.frameSize = cv::Size(1920, 1080);
-    o.stoneRadius = 198;
-    o.markerDistance = 99;
-    o.markerRadius = 9;
-    o.margin = 9;
-    o.turnPerFrame = 0.05;
-    return o;
-}
-
 } // namespace
 
 class TestAnalysisSettings : public QObject
@@ -201,8 +182,8 @@ void TestAnalysisSettings::initTestCase()
     QVERIFY(dir_.isValid());
     usualPath_ = dir_.filePath(QStringLiteral("usual.mkv")).toStdString();
     largePath_ = dir_.filePath(QStringLiteral("large.mkv")).toStdString();
-    QVERIFY(fixtures::writeSlideVideo(usualPath_, usualSlide(), &usualTruth_));
-    QVERIFY(fixtures::writeSlideVideo(largePath_, largeMarkerSlide(), &largeTruth_));
+    QVERIFY(fixtures::writeSlideVideo(usualPath_, fixtures::SlideOptions(), &usualTruth_));
+    QVERIFY(fixtures::writeSlideVideo(largePath_, fixtures::largeMarkerSlide(), &largeTruth_));
 }
 
 // Default settings are the tuning constants, so every path that passes them

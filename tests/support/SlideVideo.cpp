@@ -136,6 +136,17 @@ std::vector<SlideFrameTruth> keptFrames(const std::vector<SlideFrameTruth>& trut
     return kept;
 }
 
+SlideOptions largeMarkerSlide()
+{
+    SlideOptions o;
+    o.frameSize = cv::Size(1920, 1080);
+    o.stoneRadius = 198;
+    o.markerDistance = 99;
+    o.markerRadius = 9;
+    o.margin = 9;
+    return o;
+}
+
 bool writeSlideVideo(const std::string& path, const SlideOptions& options,
                      std::vector<SlideFrameTruth>* truth)
 {

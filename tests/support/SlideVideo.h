@@ -86,6 +86,10 @@ std::vector<cv::Mat> slideFrames(const SlideOptions& options,
 // analysis::kNarrowestStone pixels.
 std::vector<SlideFrameTruth> keptFrames(const std::vector<SlideFrameTruth>& truth, int firstFrame);
 
+// The usual slide as a 1080p camera with the same field of view sees it:
+// everything 2.2 times larger, the marker's radius 9 instead of 4.
+SlideOptions largeMarkerSlide();
+
 // Writes the slide to path; false when the video cannot be written. The truth
 // is filled either way.
 bool writeSlideVideo(const std::string& path, const SlideOptions& options,

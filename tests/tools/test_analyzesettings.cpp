@@ -93,13 +93,8 @@ const std::vector<PuntoTracciato>& TestAnalyzeSettings::reference(const Referenc
 void TestAnalyzeSettings::initTestCase()
 {
     QVERIFY(dir_.isValid());
-    fixtures::SlideOptions o;
-    o.frameSize = cv::Size(1920, 1080);
+    fixtures::SlideOptions o = fixtures::largeMarkerSlide();
     o.frames = 20;
-    o.stoneRadius = 198;
-    o.markerDistance = 99;
-    o.markerRadius = 9;
-    o.margin = 9;
     video_ = path(QStringLiteral("hd-slide.mkv"));
     QVERIFY(fixtures::writeSlideVideo(video_.toStdString(), o));
     QVERIFY(writeFile(path(QStringLiteral("scale.ini")), "[analysis]\nmarkerScale=2.2\n"));
