@@ -16,24 +16,10 @@ set(prefix /usr/local)
 set(root ${STAGE_DIR}${prefix})
 file(REMOVE_RECURSE ${STAGE_DIR})
 
-# cmake --install rewrites install_manifest.txt in the build tree; put back
-# the one of a real install, if there is one, so that it still lists the
-# files of that install.
-set(manifest ${BUILD_DIR}/install_manifest.txt)
-set(had_manifest FALSE)
-if(EXISTS ${manifest})
-  file(READ ${manifest} saved_manifest)
-  set(had_manifest TRUE)
-endif()
-execute_process(
+include(${CMAKE_CURRENT_LIST_DIR}/KeepInstallManifest.cmake)
+run_keeping_install_manifest(${BUILD_DIR} rc out err
   COMMAND ${CMAKE_COMMAND} -E env DESTDIR=${STAGE_DIR}
-          ${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${prefix}
-  RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
-if(had_manifest)
-  file(WRITE ${manifest} "${saved_manifest}")
-else()
-  file(REMOVE ${manifest})
-endif()
+          ${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${prefix})
 if(NOT rc EQUAL 0)
   message(FATAL_ERROR "cmake --install failed (${rc}); is the project built?\n${out}\n${err}")
 endif()

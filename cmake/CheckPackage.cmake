@@ -16,23 +16,10 @@ endif()
 
 file(REMOVE_RECURSE ${PACKAGE_DIR})
 
-# cpack installs through the build tree's install script, which rewrites
-# install_manifest.txt; put back the one of a real install, if there is one.
-set(manifest ${BUILD_DIR}/install_manifest.txt)
-set(had_manifest FALSE)
-if(EXISTS ${manifest})
-  file(READ ${manifest} saved_manifest)
-  set(had_manifest TRUE)
-endif()
-execute_process(
-  COMMAND ${CPACK} --config ${BUILD_DIR}/CPackConfig.cmake -B ${PACKAGE_DIR}
-  WORKING_DIRECTORY ${BUILD_DIR}
-  RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
-if(had_manifest)
-  file(WRITE ${manifest} "${saved_manifest}")
-else()
-  file(REMOVE ${manifest})
-endif()
+# cpack installs through the build tree's install script.
+include(${CMAKE_CURRENT_LIST_DIR}/KeepInstallManifest.cmake)
+run_keeping_install_manifest(${BUILD_DIR} rc out err
+  COMMAND ${CPACK} --config ${BUILD_DIR}/CPackConfig.cmake -B ${PACKAGE_DIR})
 if(NOT rc EQUAL 0)
   message(FATAL_ERROR "cpack failed (${rc}); is the project built?\n${out}\n${err}")
 endif()
