@@ -53,7 +53,9 @@ int rowMax(const uchar* row, int cols)
     return result;
 }
 
-Foreground scanForeground(const cv::Mat& image, int lowestThreshold)
+// litRows: the rows outside which the image is 0; a level below 0 keeps
+// those zeros too, so every row is scanned then.
+Foreground scanForeground(const cv::Mat& image, int lowestThreshold, cv::Range litRows)
 {
     Foreground fg;
     if (lowestThreshold >= 255)
@@ -64,7 +66,13 @@ Foreground scanForeground(const cv::Mat& image, int lowestThreshold)
     int right = -1;
     int top = rows;
     int bottom = -1;
-    for (int y = 0; y < rows; ++y) {
+    int first = 0;
+    int end = rows;
+    if (lowestThreshold >= 0 && litRows != cv::Range::all()) {
+        first = std::clamp(litRows.start, 0, rows);
+        end = std::clamp(litRows.end, first, rows);
+    }
+    for (int y = first; y < end; ++y) {
         const uchar* row = image.ptr<uchar>(y);
         // Most rows of a spot mask are empty: find their largest value first.
         if (lowestThreshold >= 0 && rowMax(row, cols) <= lowestThreshold)
@@ -309,7 +317,7 @@ std::vector<cv::KeyPoint> libraryDetect(const cv::Mat& image, const Params& para
 
 } // namespace
 
-std::vector<cv::KeyPoint> detectBlobs(const cv::Mat& image, const Params& params)
+std::vector<cv::KeyPoint> detectBlobs(const cv::Mat& image, const Params& params, cv::Range litRows)
 {
     if (image.empty())
         return {};
@@ -325,7 +333,7 @@ std::vector<cv::KeyPoint> detectBlobs(const cv::Mat& image, const Params& params
     if (levels.empty())
         return {};
 
-    const Foreground fg = scanForeground(image, levels.front());
+    const Foreground fg = scanForeground(image, levels.front(), litRows);
 
     std::vector<CenterGroup> groups;
     std::vector<Center> curCenters;
@@ -366,13 +374,14 @@ std::vector<cv::KeyPoint> detectBlobs(const cv::Mat& image, const Params& params
     return keypoints;
 }
 
-std::vector<double> blobAreasOutsideRange(const cv::Mat& image, const Params& params)
+std::vector<double> blobAreasOutsideRange(const cv::Mat& image, const Params& params,
+                                          cv::Range litRows)
 {
     std::vector<double> areas;
     if (image.empty() || image.type() != CV_8UC1)
         return areas;
     const int level = std::clamp(cvFloor(params.minThreshold), -1, 255);
-    const Foreground fg = scanForeground(image, level);
+    const Foreground fg = scanForeground(image, level, litRows);
     if (fg.box.empty())
         return areas;
     cv::Mat binary;

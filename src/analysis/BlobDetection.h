@@ -17,8 +17,11 @@
 //
 // image: 8-bit single-channel. Any other type (or an unusable parameter set) is
 // handed to cv::SimpleBlobDetector itself. An empty image has no blobs.
+// litRows: rows outside which the image is known to be 0, so that only these
+// are searched for blobs (every row when not given).
 std::vector<cv::KeyPoint> detectBlobs(const cv::Mat& image,
-                                      const cv::SimpleBlobDetector::Params& params);
+                                      const cv::SimpleBlobDetector::Params& params,
+                                      cv::Range litRows = cv::Range::all());
 
 // The areas (the contour's moment m00, as the detector measures it) of the
 // blobs of the lowest threshold level that pass every filter of params but the
@@ -26,4 +29,5 @@ std::vector<cv::KeyPoint> detectBlobs(const cv::Mat& image,
 // detector with a wider area range would have taken. For a 0/255 mask every
 // level sees these blobs. Empty for an empty or not 8-bit single-channel image.
 std::vector<double> blobAreasOutsideRange(const cv::Mat& image,
-                                          const cv::SimpleBlobDetector::Params& params);
+                                          const cv::SimpleBlobDetector::Params& params,
+                                          cv::Range litRows = cv::Range::all());

@@ -345,13 +345,27 @@ private:
     std::vector<signed char> candidates_; // per source row: -1 not known yet, 0 or 1
 };
 
+// Rows y0 .. y1 - 1 of src into dst, of the same size and type.
+void copyRows(const cv::Mat& src, cv::Mat& dst, int y0, int y1)
+{
+    const std::size_t rowBytes = src.elemSize() * static_cast<std::size_t>(src.cols);
+    if (src.isContinuous() && dst.isContinuous()) {
+        std::memcpy(dst.ptr(y0), src.ptr(y0), rowBytes * static_cast<std::size_t>(y1 - y0));
+        return;
+    }
+    for (int y = y0; y < y1; ++y)
+        std::memcpy(dst.ptr(y), src.ptr(y), rowBytes);
+}
+
 // Output rows y0 .. y1 - 1 of the dilated spot mask. The undilated rows are
 // classified one at a time and kept, spread horizontally, in a ring of as
 // many rows as the dilation gathers; each output row is written as soon as
-// its last undilated row is ready.
-void spotMaskStripe(const cv::Mat& bgr, cv::Mat& mask, int y0, int y1, cv::Point erodeAnchor,
-                    cv::Point dilateAnchor, const MarkerColourTable& table)
+// its last undilated row is ready. Returns the rows of the stripe that hold
+// any lit pixel, from the first to the last.
+cv::Range spotMaskStripe(const cv::Mat& bgr, cv::Mat& mask, int y0, int y1, cv::Point erodeAnchor,
+                         cv::Point dilateAnchor, const MarkerColourTable& table, cv::Mat* copy)
 {
+    cv::Range lit(0, 0);
     const int rows = bgr.rows;
     const int cols = bgr.cols;
     const int s0 = std::max(0, y0 - dilateAnchor.y);
@@ -384,12 +398,21 @@ void spotMaskStripe(const cv::Mat& bgr, cv::Mat& mask, int y0, int y1, cv::Point
                     sources[n++] = spread.data() + static_cast<std::size_t>(rs) * cols;
             }
             uchar* out = mask.ptr<uchar>(next);
-            if (n == 0)
+            if (n == 0) {
                 std::memset(out, 0, static_cast<std::size_t>(cols));
-            else
-                combineRows<MaxOp>(sources, n, out, cols);
+                continue;
+            }
+            combineRows<MaxOp>(sources, n, out, cols);
+            if (lit.empty())
+                lit.start = next;
+            lit.end = next + 1;
         }
     }
+    // The stripe's frame rows were just read and are still in the cache:
+    // copying them now saves reading the whole frame a second time.
+    if (copy != nullptr)
+        copyRows(bgr, *copy, y0, y1);
+    return lit;
 }
 
 } // namespace
@@ -578,11 +601,25 @@ cv::Mat computeSpotMask(const cv::Mat& bgr, cv::Point erodeAnchor, cv::Point dil
 
 namespace {
 
+// A buffer of the frame's size and type that nothing else shares, in place of
+// dst (whose buffer serves again when it can).
+void makeOwnLike(const cv::Mat& src, cv::Mat& dst)
+{
+    if (dst.u != nullptr && (dst.u->refcount > 1 || dst.datastart == src.datastart))
+        dst.release();
+    dst.create(src.size(), src.type());
+}
+
 void spotMaskInto(const cv::Mat& bgr, const MarkerColourTable& table, cv::Point erodeAnchor,
-                  cv::Point dilateAnchor, cv::Mat& mask)
+                  cv::Point dilateAnchor, cv::Mat& mask, cv::Mat* copy = nullptr,
+                  cv::Range* litRows = nullptr)
 {
     if (bgr.empty()) {
         mask.release();
+        if (copy != nullptr)
+            copy->release();
+        if (litRows != nullptr)
+            *litRows = cv::Range(0, 0);
         return;
     }
     if (bgr.type() != CV_8UC3 ||
@@ -594,6 +631,12 @@ void spotMaskInto(const cv::Mat& bgr, const MarkerColourTable& table, cv::Point 
             cv::getStructuringElement(cv::MORPH_RECT, cv::Size(kDilateSize, kDilateSize));
         cv::dilate(mask, mask, element, dilateAnchor, 1, cv::BORDER_CONSTANT,
                    cv::morphologyDefaultBorderValue());
+        if (copy != nullptr) {
+            makeOwnLike(bgr, *copy);
+            bgr.copyTo(*copy);
+        }
+        if (litRows != nullptr)
+            *litRows = cv::Range(0, mask.rows);
         return;
     }
 
@@ -604,8 +647,11 @@ void spotMaskInto(const cv::Mat& bgr, const MarkerColourTable& table, cv::Point 
     if (mask.u != nullptr && mask.u->refcount > 1)
         mask.release();
     mask.create(bgr.size(), CV_8UC1);
+    if (copy != nullptr)
+        makeOwnLike(bgr, *copy);
     const int rows = bgr.rows;
     const int stripes = std::max(1, rows / kStripeRows);
+    std::vector<cv::Range> lit(static_cast<std::size_t>(stripes));
     // Each stripe computes its rows completely, so the result does not depend
     // on how the stripes are spread over threads.
     cv::parallel_for_(
@@ -614,10 +660,21 @@ void spotMaskInto(const cv::Mat& bgr, const MarkerColourTable& table, cv::Point 
             for (int i = range.start; i < range.end; ++i) {
                 const int y0 = static_cast<int>(static_cast<int64_t>(rows) * i / stripes);
                 const int y1 = static_cast<int>(static_cast<int64_t>(rows) * (i + 1) / stripes);
-                spotMaskStripe(bgr, mask, y0, y1, ea, da, table);
+                lit[static_cast<std::size_t>(i)] =
+                    spotMaskStripe(bgr, mask, y0, y1, ea, da, table, copy);
             }
         },
         stripes);
+    if (litRows != nullptr) {
+        *litRows = cv::Range(0, 0);
+        for (const cv::Range& r : lit) {
+            if (r.empty())
+                continue;
+            if (litRows->empty())
+                litRows->start = r.start;
+            litRows->end = r.end;
+        }
+    }
 }
 
 } // namespace
@@ -630,9 +687,10 @@ cv::Mat computeSpotMask(const cv::Mat& bgr, const MarkerColourTable& table, cv::
     return mask;
 }
 
-void computeSpotMask(const cv::Mat& bgr, const MarkerColourTable& table, cv::Mat& mask)
+void computeSpotMask(const cv::Mat& bgr, const MarkerColourTable& table, cv::Mat& mask,
+                     cv::Mat* copy, cv::Range* litRows)
 {
-    spotMaskInto(bgr, table, cv::Point(-1, -1), cv::Point(-1, -1), mask);
+    spotMaskInto(bgr, table, cv::Point(-1, -1), cv::Point(-1, -1), mask, copy, litRows);
 }
 
 cv::Mat computeStoneMaskRow(const cv::Mat& bgr, int row, cv::Point erodeAnchor)

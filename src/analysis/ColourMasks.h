@@ -87,7 +87,13 @@ cv::Mat computeSpotMask(const cv::Mat& bgr, const MarkerColourTable& table,
                         cv::Point dilateAnchor = cv::Point(-1, -1));
 // The same into mask, whose buffer is used again when it has the frame's size
 // and is not shared: a run computes one mask per frame without allocating.
-void computeSpotMask(const cv::Mat& bgr, const MarkerColourTable& table, cv::Mat& mask);
+// When copy is given it receives a copy of the frame, made stripe by stripe
+// while the stripe's rows are still in the cache; its buffer too is used
+// again when it has the frame's size and type and is shared with nothing,
+// the frame included. When litRows is given it receives rows outside which
+// the mask is 0 (an empty range for an empty mask).
+void computeSpotMask(const cv::Mat& bgr, const MarkerColourTable& table, cv::Mat& mask,
+                     cv::Mat* copy = nullptr, cv::Range* litRows = nullptr);
 
 // Row `row` (1 x cols, CV_8UC1, 0 or 255) of the stone mask of the same eroded
 // frame, computed from the few frame rows it depends on. An empty Mat when the

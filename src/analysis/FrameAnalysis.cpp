@@ -94,11 +94,11 @@ cv::SimpleBlobDetector::Params spotDetectorParams(const analysis::AnalysisSettin
 }
 
 std::vector<cv::KeyPoint> detectSpots(const cv::Mat& mask,
-                                      const analysis::AnalysisSettings& settings)
+                                      const analysis::AnalysisSettings& settings, cv::Range litRows)
 {
     // The detector's result, with the contour analysis run once per distinct
     // binarisation of the mask rather than once per threshold level.
-    return detectBlobs(mask, spotDetectorParams(settings));
+    return detectBlobs(mask, spotDetectorParams(settings), litRows);
 }
 
 bool chooseSpot(std::vector<cv::KeyPoint>& keyPoints, int centreX)
@@ -176,12 +176,21 @@ int scanLeftLimit(const cv::Mat& maskRow, int keypointX, int scanStart)
     return 0;
 }
 
+namespace {
+
+void drawLimits(cv::Mat& image, int pointSx, int pointDx, int keypointY)
+{
+    for (const int column : {pointSx, pointDx})
+        cv::line(image, cv::Point(column, keypointY - kMarkHalfHeight),
+                 cv::Point(column, keypointY + kMarkHalfHeight), kGreen, 2, cv::LINE_8, 0);
+}
+
+} // namespace
+
 void annotateFrame(cv::Mat& frame, int pointSx, int pointDx, int keypointY,
                    const std::vector<cv::KeyPoint>& keyPoints, cv::Mat& output)
 {
-    for (const int column : {pointSx, pointDx})
-        cv::line(frame, cv::Point(column, keypointY - kMarkHalfHeight),
-                 cv::Point(column, keypointY + kMarkHalfHeight), kGreen, 2, cv::LINE_8, 0);
+    drawLimits(frame, pointSx, pointDx, keypointY);
     cv::drawKeypoints(frame, keyPoints, output, kGreen, cv::DrawMatchesFlags::DEFAULT);
 }
 
@@ -189,9 +198,11 @@ namespace {
 
 // The largest area of the marker-coloured blobs of the mask that the
 // detector left out only for their area; 0 when there is none.
-double largestAreaRejected(const cv::Mat& mask, const analysis::AnalysisSettings& settings)
+double largestAreaRejected(const cv::Mat& mask, const analysis::AnalysisSettings& settings,
+                           cv::Range litRows)
 {
-    const std::vector<double> areas = blobAreasOutsideRange(mask, spotDetectorParams(settings));
+    const std::vector<double> areas =
+        blobAreasOutsideRange(mask, spotDetectorParams(settings), litRows);
     return areas.empty() ? 0.0 : *std::max_element(areas.begin(), areas.end());
 }
 
@@ -211,10 +222,15 @@ int analyseNonEmptyFrame(cv::Mat& frame, cv::Size frameSize, cv::Mat& output, in
         tuning.colours ? tuning.colours : markerColourTable(tuning.settings);
     cv::Mat ownMask;
     cv::Mat& mask = work != nullptr ? work->mask : ownMask;
-    computeSpotMask(bgr, *colours, mask);
-    std::vector<cv::KeyPoint> keyPoints = detectSpots(mask, tuning.settings);
+    const bool annotate = work == nullptr || work->annotate;
+    // With work buffers, the copy of the frame that becomes the annotated
+    // output is made while the mask reads the frame.
+    cv::Mat* copy = work != nullptr && work->annotate ? &work->copy : nullptr;
+    cv::Range litRows;
+    computeSpotMask(bgr, *colours, mask, copy, &litRows);
+    std::vector<cv::KeyPoint> keyPoints = detectSpots(mask, tuning.settings, litRows);
     if (keyPoints.empty() && findings != nullptr) {
-        findings->rejectedArea = largestAreaRejected(mask, tuning.settings);
+        findings->rejectedArea = largestAreaRejected(mask, tuning.settings, litRows);
         findings->areaRejected = findings->rejectedArea > 0.0;
     }
     bool rejected = false;
@@ -248,15 +264,21 @@ int analyseNonEmptyFrame(cv::Mat& frame, cv::Size frameSize, cv::Mat& output, in
 
     if (static_cast<std::size_t>(idTraccia) >= traccia.size())
         traccia.resize(static_cast<std::size_t>(idTraccia) + 1);
-    const bool annotate = work == nullptr || work->annotate;
-    // The annotated frame goes into the output's own buffer when nothing else
-    // holds it (the frame itself may share it).
     cv::Mat annotated;
-    if (annotate && output.u != nullptr && output.u->refcount == 1 && output.data != bgr.data &&
-        output.size() == bgr.size() && output.type() == bgr.type() && output.isContinuous())
-        annotated = output;
-    if (annotate)
+    if (copy != nullptr) {
+        // The same pixels as annotateFrame: the limits drawn on the frame and
+        // on its copy, the keypoints on the copy.
+        drawLimits(bgr, pointSx, pointDx, keypointY);
+        drawLimits(*copy, pointSx, pointDx, keypointY);
+        cv::drawKeypoints(*copy, keyPoints, *copy, kGreen, cv::DrawMatchesFlags::DRAW_OVER_OUTIMG);
+    } else if (annotate) {
+        // The annotated frame goes into the output's own buffer when nothing
+        // else holds it (the frame itself may share it).
+        if (output.u != nullptr && output.u->refcount == 1 && output.data != bgr.data &&
+            output.size() == bgr.size() && output.type() == bgr.type() && output.isContinuous())
+            annotated = output;
         annotateFrame(bgr, pointSx, pointDx, keypointY, keyPoints, annotated);
+    }
 
     PuntoTracciato& record = traccia[static_cast<std::size_t>(idTraccia)];
     // The flag is set only together with the record it belongs to, so a frame
@@ -265,8 +287,13 @@ int analyseNonEmptyFrame(cv::Mat& frame, cv::Size frameSize, cv::Mat& output, in
         record.setValNoBestPoint(true);
     record.setVal(keypointX, keypointY, pointSx, pointDx, frameNum);
     ++idTraccia;
-    if (annotate)
+    if (copy != nullptr) {
+        // The output's earlier buffer serves for the next frame's copy when
+        // nothing else holds it.
+        cv::swap(output, *copy);
+    } else if (annotate) {
         output = annotated;
+    }
     frame = bgr;
     return 0;
 }

@@ -50,6 +50,10 @@ struct FrameWork
 {
     // The spot mask, rebuilt in place for each frame.
     cv::Mat mask;
+    // The copy of the frame that becomes the next annotated output. A stored
+    // record swaps it with the output, so that a run whose caller keeps only
+    // the latest output draws in two buffers by turns.
+    cv::Mat copy;
     // False when nobody looks at the frames: the limits are not drawn and no
     // annotated output is made. The records are the same either way.
     bool annotate = true;
@@ -80,8 +84,10 @@ int analyseFrame(cv::Mat& frame, cv::Size frameSize, cv::Mat& output, int frameN
                  int& idTraccia);
 // The same with the given tuning (the one above uses the defaults). When
 // findings is given it is filled for this frame; when work is given, its
-// buffers are used. An output that nothing else shares, of the frame's size
-// and type, receives the annotated frame in its own buffer.
+// buffers are used, and the annotated output comes in work's copy buffer
+// (the output's earlier buffer takes its place there). Without work, an
+// output that nothing else shares, of the frame's size and type, receives the
+// annotated frame in its own buffer.
 int analyseFrame(cv::Mat& frame, cv::Size frameSize, cv::Mat& output, int frameNum,
                  std::vector<cv::KeyPoint>& bestKeyPoint, std::vector<PuntoTracciato>& traccia,
                  int& idTraccia, const FrameTuning& tuning, FrameFindings* findings = nullptr,
@@ -103,9 +109,11 @@ spotDetectorParams(const analysis::AnalysisSettings& settings = analysis::Analys
 
 // The blobs of a single-channel mask, exactly as cv::SimpleBlobDetector with
 // spotDetectorParams(settings) finds them, in the detector's own order.
+// litRows: rows outside which the mask is known to be 0 (all when not given).
 std::vector<cv::KeyPoint>
 detectSpots(const cv::Mat& mask,
-            const analysis::AnalysisSettings& settings = analysis::AnalysisSettings());
+            const analysis::AnalysisSettings& settings = analysis::AnalysisSettings(),
+            cv::Range litRows = cv::Range::all());
 
 // Orders keyPoints lowest first (keyPointLessThan; keypoints of equal row are
 // in no defined order) and keeps one: of the two lowest, the one whose column

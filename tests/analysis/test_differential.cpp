@@ -501,7 +501,26 @@ void TestDifferential::colourMasks_data()
 void TestDifferential::colourMasks()
 {
     QFETCH(cv::Mat, frame);
-    QVERIFY(sameMat(spotMask(frame), plainSpotMask(frame)));
+    const cv::Mat plain = plainSpotMask(frame);
+    QVERIFY(sameMat(spotMask(frame), plain));
+    // The run's form: the same mask, an exact copy of the frame made on the
+    // way, and the rows outside which the mask is 0, from its first lit row
+    // to its last.
+    cv::Mat mask;
+    cv::Mat copy;
+    cv::Range litRows(-1, -1);
+    computeSpotMask(frame, *markerColourTable(analysis::AnalysisSettings()), mask, &copy, &litRows);
+    QVERIFY(sameMat(mask, plain));
+    QVERIFY(sameMat(copy, frame));
+    cv::Range wanted(0, 0);
+    for (int y = 0; y < plain.rows; ++y)
+        if (cv::countNonZero(plain.row(y)) > 0) {
+            if (wanted.empty())
+                wanted.start = y;
+            wanted.end = y + 1;
+        }
+    QCOMPARE(litRows.start, wanted.start);
+    QCOMPARE(litRows.end, wanted.end);
     const cv::Mat stone = plainStoneMask(frame);
     for (int y = 0; y < frame.rows; ++y)
         QVERIFY2(sameMat(stoneMaskRow(frame, y), stone.row(y)),

@@ -11,6 +11,7 @@
 
 #include <opencv2/videoio.hpp>
 
+#include <set>
 #include <vector>
 
 using exactness::recordDifference;
@@ -43,6 +44,7 @@ private slots:
     void framesAndEnd();
     void centreFromFirstFrameOrGiven();
     void longSlideKeepsEveryRecord();
+    void heldOutputsStayAsTheyWere();
 };
 
 void TestSlideTracker::slideEqualsReference_data()
@@ -69,14 +71,16 @@ void TestSlideTracker::slideEqualsReference()
     std::vector<fixtures::SlideFrameTruth> truth;
     QVERIFY(fixtures::writeSlideVideo(path, options, &truth));
 
-    // The slide draws each annotated frame into the same output buffer; the
-    // reference, fed copies, makes a new one for each.
+    // The slide draws the annotated frames into two buffers by turns, as
+    // nothing else holds its outputs; the reference, fed copies, makes a new
+    // one for each.
     cv::VideoCapture capture(path, cv::CAP_FFMPEG);
     QVERIFY(capture.isOpened());
     SlideTracker slide;
     RunState reference(cv::Size(640, 480), 8);
     cv::Mat frame;
     cv::Mat output;
+    std::set<const uchar*> outputBuffers;
     int frameNum = 0;
     for (;;) {
         capture.read(frame);
@@ -88,7 +92,10 @@ void TestSlideTracker::slideEqualsReference()
         QVERIFY2(exactness::sameMat(output, reference.output),
                  qPrintable(QStringLiteral("frame %1").arg(frameNum - 1)));
         QVERIFY(exactness::sameMat(frame, copy));
+        if (!output.empty())
+            outputBuffers.insert(output.data);
     }
+    QVERIFY(outputBuffers.size() <= 2);
     QCOMPARE(slide.frames(), options.frames);
     const std::vector<PuntoTracciato> kept = slide.finish();
 
@@ -174,6 +181,40 @@ void TestSlideTracker::longSlideKeepsEveryRecord()
     QCOMPARE(kept.size(), std::size_t(frames));
     for (int i = 0; i < frames; ++i)
         QCOMPARE(kept[static_cast<std::size_t>(i)].frameNum, i);
+}
+
+// An output that the caller still holds is never drawn over by a later frame,
+// also when the caller hands in the frame's own buffer as the output.
+void TestSlideTracker::heldOutputsStayAsTheyWere()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const std::string path = dir.filePath(QStringLiteral("slide.mkv")).toStdString();
+    fixtures::SlideOptions options;
+    options.frames = 12;
+    QVERIFY(fixtures::writeSlideVideo(path, options));
+
+    cv::VideoCapture capture(path, cv::CAP_FFMPEG);
+    QVERIFY(capture.isOpened());
+    SlideTracker slide;
+    cv::Mat frame;
+    cv::Mat output;
+    std::vector<cv::Mat> held;
+    std::vector<cv::Mat> pixels;
+    for (int i = 0; capture.read(frame); ++i) {
+        // Every third frame, the output handed in is the frame itself, as a
+        // window showing the plain frame would pass it.
+        if (i % 3 == 2)
+            output = frame;
+        QVERIFY(slide.feed(frame, output));
+        if (output.empty())
+            continue;
+        held.push_back(output);
+        pixels.push_back(output.clone());
+    }
+    QVERIFY(held.size() >= 8);
+    for (std::size_t i = 0; i < held.size(); ++i)
+        QVERIFY2(exactness::sameMat(held[i], pixels[i]), qPrintable(QString::number(i)));
 }
 
 QTEST_GUILESS_MAIN(TestSlideTracker)
