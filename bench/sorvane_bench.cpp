@@ -3,9 +3,10 @@
 // 1280x720 and 1920x1080 on two kinds of frames: "real", decoded H.264 of
 // textured, blurred, noisy slides (RealisticSlide), and "drawn", the tests'
 // flat slides with a little noise. Then the cost of decoding the frames from
-// H.264 with cv::VideoCapture::read, and the frames per second of a whole
-// analysis run fed by a 1080p H.264 file and shown in a 960x540 label. After
-// the table it prints the ratios between them, all from this one run.
+// H.264 with cv::VideoCapture::read, the frames per second of a whole
+// analysis run fed by a 1080p H.264 file and shown in a 960x540 label, and
+// sorvane-analyze on a long 1080p clip paired with decoding the clip alone.
+// After the table it prints the ratios between them, all from this one run.
 //
 // Run it from the build folder:  ./bench/sorvane_bench
 // (Google Benchmark options apply, e.g. --benchmark_filter=1920x1080 or
@@ -28,6 +29,7 @@
 #include <opencv2/videoio.hpp>
 #include <qcustomplot.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <map>
@@ -42,6 +44,8 @@ constexpr int kSlideFrames = 16;
 constexpr int kDecodeRepeats = 4;
 constexpr int kRunRepeats = 8;
 constexpr int kBatchRepeats = 40;
+// Runs of the tool, each paired with a decoding of the clip alone.
+constexpr int kBatchPairs = 5;
 const cv::Size kLabelSize(960, 540);
 
 struct FrameSet
@@ -212,37 +216,60 @@ void analysisRun(benchmark::State& state, const FrameSet* set)
     resetCoreForTesting();
 }
 
-// sorvane-analyze over a long 1080p H.264 clip, and the decoding of the same
-// clip alone with cv::VideoCapture::read: how close the batch analysis comes
-// to the speed of decoding.
+// Seconds that sorvane-analyze takes over the clip; negative when it fails.
+double runTool(const std::string& video, const QString& csv)
+{
+    QProcess tool;
+    const auto start = std::chrono::steady_clock::now();
+    tool.start(QStringLiteral(SORVANE_ANALYZE_PATH),
+               {QStringLiteral("-q"), QStringLiteral("--csv"), csv, QString::fromStdString(video)});
+    if (!tool.waitForFinished(-1) || tool.exitStatus() != QProcess::NormalExit ||
+        tool.exitCode() != 0)
+        return -1.0;
+    const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
+    return elapsed.count();
+}
+
+// Seconds that decoding the clip alone with cv::VideoCapture::read takes.
+double decodeAlone(const std::string& video)
+{
+    const auto start = std::chrono::steady_clock::now();
+    cv::VideoCapture capture(video, cv::CAP_FFMPEG);
+    cv::Mat frame;
+    int frames = 0;
+    while (capture.read(frame))
+        ++frames;
+    benchmark::DoNotOptimize(frames);
+    const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
+    return elapsed.count();
+}
+
+// sorvane-analyze over a long 1080p H.264 clip against decoding the same clip
+// alone, run in pairs one right after the other, so that a busy spell of a
+// shared machine weighs on both sides of a pair. The time is the tool's; the
+// counter "ratio" is the median of the pairs' ratios, and "decode" the mean
+// time of decoding alone.
 void batchTool(benchmark::State& state, const std::string* video)
 {
     QTemporaryDir out;
+    std::vector<double> ratios;
+    double decodeSum = 0;
     for (auto _ : state) {
-        QProcess tool;
-        const auto start = std::chrono::steady_clock::now();
-        tool.start(QStringLiteral(SORVANE_ANALYZE_PATH),
-                   {QStringLiteral("-q"), QStringLiteral("--csv"), out.filePath("batch.csv"),
-                    QString::fromStdString(*video)});
-        if (!tool.waitForFinished(-1) || tool.exitCode() != 0) {
+        const double decode = decodeAlone(*video);
+        const double tool = runTool(*video, out.filePath("batch.csv"));
+        if (tool < 0) {
             state.SkipWithError("sorvane-analyze failed");
             return;
         }
-        const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
-        state.SetIterationTime(elapsed.count());
+        state.SetIterationTime(tool);
+        ratios.push_back(tool / decode);
+        decodeSum += decode;
     }
-}
-
-void decodeClip(benchmark::State& state, const std::string* video)
-{
-    for (auto _ : state) {
-        cv::VideoCapture capture(*video, cv::CAP_FFMPEG);
-        cv::Mat frame;
-        int frames = 0;
-        while (capture.read(frame))
-            ++frames;
-        benchmark::DoNotOptimize(frames);
-    }
+    std::sort(ratios.begin(), ratios.end());
+    const std::size_t n = ratios.size();
+    state.counters["ratio"] =
+        n % 2 == 1 ? ratios[n / 2] : (ratios[n / 2 - 1] + ratios[n / 2]) / 2.0;
+    state.counters["decode"] = decodeSum / static_cast<double>(n);
 }
 
 // The console table, keeping each benchmark's time per iteration (and the
@@ -264,6 +291,11 @@ public:
                 f.sum += fps->second.value;
                 ++f.count;
             }
+            for (const auto& counter : run.counters) {
+                Mean& c = counters_[run.run_name.function_name + "/" + counter.first];
+                c.sum += counter.second.value;
+                ++c.count;
+            }
         }
         ConsoleReporter::ReportRuns(reports);
     }
@@ -272,6 +304,14 @@ public:
     double time(const std::string& name) const { return times_.at(name).value(); }
     bool hasFps(const std::string& name) const { return fps_.count(name) != 0; }
     double fps(const std::string& name) const { return fps_.at(name).value(); }
+    bool hasCounter(const std::string& name, const std::string& counter) const
+    {
+        return counters_.count(name + "/" + counter) != 0;
+    }
+    double counter(const std::string& name, const std::string& counter) const
+    {
+        return counters_.at(name + "/" + counter).value();
+    }
 
 private:
     struct Mean
@@ -282,6 +322,7 @@ private:
     };
     std::map<std::string, Mean> times_;
     std::map<std::string, Mean> fps_;
+    std::map<std::string, Mean> counters_;
 };
 
 void printRatios(const RatioReporter& r, const std::vector<FrameSet>& sets)
@@ -303,10 +344,10 @@ void printRatios(const RatioReporter& r, const std::vector<FrameSet>& sets)
             std::printf("  %-15s  frameProcessing takes %5.2f of the decode time of a frame\n",
                         n.c_str(), r.time(prog) / r.time(dec));
     }
-    if (r.has("batch/1920x1080") && r.has("decodeClip/1920x1080"))
+    if (r.hasCounter("batch/1920x1080", "ratio"))
         std::printf("  sorvane-analyze on a 1080p H.264 clip takes %.2f times the time of "
-                    "decoding it alone\n",
-                    r.time("batch/1920x1080") / r.time("decodeClip/1920x1080"));
+                    "decoding it alone (median of %d pairs)\n",
+                    r.counter("batch/1920x1080", "ratio"), kBatchPairs);
     if (r.hasFps("analysisRun/1920x1080"))
         std::printf("  analysis run, 1080p H.264 shown at %dx%d: %.1f frames per second\n",
                     kLabelSize.width, kLabelSize.height, r.fps("analysisRun/1920x1080"));
@@ -391,11 +432,7 @@ int main(int argc, char** argv)
     benchmark::RegisterBenchmark("batch/1920x1080", batchTool, &clip)
         ->Unit(benchmark::kMillisecond)
         ->UseManualTime()
-        ->Iterations(3);
-    benchmark::RegisterBenchmark("decodeClip/1920x1080", decodeClip, &clip)
-        ->Unit(benchmark::kMillisecond)
-        ->UseRealTime()
-        ->Iterations(3);
+        ->Iterations(kBatchPairs);
 
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
