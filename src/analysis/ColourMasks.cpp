@@ -9,7 +9,11 @@
 #include <condition_variable>
 #include <cstdint>
 #include <cstring>
+#include <exception>
+#include <functional>
 #include <mutex>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -19,6 +23,8 @@ using analysis::kErodeSize;
 // Rows per parallel stripe: enough to make the rows that neighbouring stripes
 // both compute (three eroded and four classified rows) a small share.
 constexpr int kStripeRows = 64;
+// Threads that build a colour table at most.
+constexpr unsigned kMaxTableThreads = 8;
 
 cv::Point resolveAnchor(cv::Point anchor, int size)
 {
@@ -423,30 +429,79 @@ MarkerColourTable::MarkerColourTable(const analysis::AnalysisSettings& settings)
     ranges_.markerHue = settings.markerHue;
     ranges_.markerLightness = settings.markerLightness;
     ranges_.markerSaturation = settings.markerSaturation;
-    cv::Mat bgr(256, 256, CV_8UC3);
-    for (int b = 0; b < 256; ++b) {
-        for (int g = 0; g < 256; ++g) {
-            uchar* p = bgr.ptr<uchar>(g);
-            for (int r = 0; r < 256; ++r) {
-                p[3 * r] = static_cast<uchar>(b);
-                p[3 * r + 1] = static_cast<uchar>(g);
-                p[3 * r + 2] = static_cast<uchar>(r);
+
+    // The colours of one blue value at a time; each part of the blue values
+    // fills its own words of the table and keeps its own summary.
+    struct Part
+    {
+        bool screenHolds = true;
+        int minRedOverGreen = 255;
+        int minBlueOverGreen = 255;
+        std::exception_ptr failure;
+    };
+    const auto fillPart = [this](int firstBlue, int endBlue, Part& part) {
+        cv::Mat bgr(256, 256, CV_8UC3);
+        for (int b = firstBlue; b < endBlue; ++b) {
+            for (int g = 0; g < 256; ++g) {
+                uchar* p = bgr.ptr<uchar>(g);
+                for (int r = 0; r < 256; ++r) {
+                    p[3 * r] = static_cast<uchar>(b);
+                    p[3 * r + 1] = static_cast<uchar>(g);
+                    p[3 * r + 2] = static_cast<uchar>(r);
+                }
+            }
+            const cv::Mat spot = spotOfEroded(bgr, ranges_);
+            for (int g = 0; g < 256; ++g) {
+                const uchar* s = spot.ptr<uchar>(g);
+                for (int r = 0; r < 256; ++r) {
+                    if (!s[r])
+                        continue;
+                    const uint32_t index = (uint32_t(b) << 16) | (uint32_t(g) << 8) | uint32_t(r);
+                    bits_[index >> 6] |= uint64_t(1) << (index & 63u);
+                    if (!(b > g && r > g))
+                        part.screenHolds = false;
+                    part.minRedOverGreen = std::min(part.minRedOverGreen, r - g);
+                    part.minBlueOverGreen = std::min(part.minBlueOverGreen, b - g);
+                }
             }
         }
-        const cv::Mat spot = spotOfEroded(bgr, ranges_);
-        for (int g = 0; g < 256; ++g) {
-            const uchar* s = spot.ptr<uchar>(g);
-            for (int r = 0; r < 256; ++r) {
-                if (!s[r])
-                    continue;
-                const uint32_t index = (uint32_t(b) << 16) | (uint32_t(g) << 8) | uint32_t(r);
-                bits_[index >> 6] |= uint64_t(1) << (index & 63u);
-                if (!(b > g && r > g))
-                    screenHolds_ = false;
-                minRedOverGreen_ = std::min(minRedOverGreen_, r - g);
-                minBlueOverGreen_ = std::min(minBlueOverGreen_, b - g);
-            }
+    };
+
+    const auto fill = [&fillPart](int firstBlue, int endBlue, Part& part) {
+        try {
+            fillPart(firstBlue, endBlue, part);
+        } catch (...) {
+            part.failure = std::current_exception();
         }
+    };
+
+    // Built on plain threads of its own, one per core, whatever the image
+    // library's thread setting: a program waits for the table before its
+    // first frame. A part whose thread cannot start is built here.
+    const int parts =
+        static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, kMaxTableThreads));
+    std::vector<Part> results(static_cast<std::size_t>(parts));
+    std::vector<std::thread> helpers;
+    for (int i = 1; i < parts; ++i) {
+        const int first = 256 * i / parts;
+        const int end = 256 * (i + 1) / parts;
+        Part& part = results[static_cast<std::size_t>(i)];
+        try {
+            helpers.emplace_back(fill, first, end, std::ref(part));
+        } catch (const std::system_error&) {
+            fill(first, end, part);
+        }
+    }
+    fill(0, 256 / parts, results[0]);
+    for (std::thread& helper : helpers)
+        helper.join();
+    for (const Part& part : results)
+        if (part.failure)
+            std::rethrow_exception(part.failure);
+    for (const Part& part : results) {
+        screenHolds_ = screenHolds_ && part.screenHolds;
+        minRedOverGreen_ = std::min(minRedOverGreen_, part.minRedOverGreen);
+        minBlueOverGreen_ = std::min(minBlueOverGreen_, part.minBlueOverGreen);
     }
 }
 

@@ -246,6 +246,8 @@ private slots:
     void randomScenes();
     void randomMasks_data();
     void randomMasks();
+    void colourTable_data();
+    void colourTable();
     void colourMasks_data();
     void colourMasks();
     void threadCounts_data();
@@ -463,6 +465,71 @@ void TestDifferential::randomMasks()
             qPrintable(
                 QString("mask %1: %2 keypoints, want %3").arg(i).arg(got.size()).arg(want.size())));
     }
+}
+
+void TestDifferential::colourTable_data()
+{
+    QTest::addColumn<int>("hueLow");
+    QTest::addColumn<int>("hueHigh");
+    QTest::addColumn<int>("lightnessLow");
+    QTest::addColumn<int>("saturationLow");
+    QTest::newRow("the marker's ranges") << 170 << 180 << 80 << 50;
+    QTest::newRow("a green marker, no screen") << 50 << 70 << 40 << 30;
+}
+
+// Every one of the 2^24 colours: the table (built in parts on several
+// threads) holds exactly what the library's conversion and ranges give, and
+// its summary is that of the colours it holds.
+void TestDifferential::colourTable()
+{
+    QFETCH(int, hueLow);
+    QFETCH(int, hueHigh);
+    QFETCH(int, lightnessLow);
+    QFETCH(int, saturationLow);
+    analysis::AnalysisSettings settings;
+    settings.markerHue = {hueLow, hueHigh};
+    settings.markerLightness = {lightnessLow, 180};
+    settings.markerSaturation = {saturationLow, 255};
+    const MarkerColourTable table(settings);
+
+    // Colour (b, g, r) at row b * 16 + g / 16, column (g % 16) * 256 + r.
+    cv::Mat colours(4096, 4096, CV_8UC3);
+    for (int y = 0; y < colours.rows; ++y) {
+        auto* p = colours.ptr<cv::Vec3b>(y);
+        for (int x = 0; x < colours.cols; ++x)
+            p[x] = cv::Vec3b(uchar(y / 16), uchar((y % 16) * 16 + x / 256), uchar(x % 256));
+    }
+    cv::Mat hls;
+    cv::cvtColor(colours, hls, cv::COLOR_BGR2HLS);
+    cv::Mat marker;
+    cv::inRange(hls, cv::Scalar(hueLow, lightnessLow, saturationLow), cv::Scalar(hueHigh, 180, 255),
+                marker);
+
+    bool screenHolds = true;
+    int redOver = 255;
+    int blueOver = 255;
+    int mismatches = 0;
+    for (int y = 0; y < colours.rows; ++y) {
+        const auto* p = colours.ptr<cv::Vec3b>(y);
+        const uchar* m = marker.ptr<uchar>(y);
+        for (int x = 0; x < colours.cols; ++x) {
+            const int b = p[x][0];
+            const int g = p[x][1];
+            const int r = p[x][2];
+            const bool want = m[x] != 0;
+            if (table.contains(uint32_t(b), uint32_t(g), uint32_t(r)) != want)
+                ++mismatches;
+            if (!want)
+                continue;
+            screenHolds = screenHolds && b > g && r > g;
+            redOver = std::min(redOver, r - g);
+            blueOver = std::min(blueOver, b - g);
+        }
+    }
+    QCOMPARE(mismatches, 0);
+    QCOMPARE(table.screenHolds(), screenHolds);
+    QCOMPARE(table.minRedOverGreen(), redOver);
+    QCOMPARE(table.minBlueOverGreen(), blueOver);
 }
 
 void TestDifferential::colourMasks_data()
