@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -81,12 +82,13 @@ VideoSlide analyseVideoFile(const QString& path, const SlideProgress& progress,
 
     // One slide from the file's first frame to its end; the first frame also
     // fixes the centre column. The next frames are decoded while this one is
-    // analysed.
-    SlideTracker tracker(cv::Size(), settings);
+    // analysed; the first ones while the slide waits for its colour table.
+    std::optional<SlideTracker> slideTracker;
     cv::Mat frame;
     QString failure;
     {
         FrameReader reader([&capture](cv::Mat& next) { return capture.read(next); });
+        SlideTracker& tracker = slideTracker.emplace(cv::Size(), settings);
         std::string readFailure;
         bool more = true;
         while (more) {
@@ -102,6 +104,7 @@ VideoSlide analyseVideoFile(const QString& path, const SlideProgress& progress,
                           .arg(tracker.frames())
                           .arg(QString::fromStdString(readFailure));
     }
+    SlideTracker& tracker = *slideTracker;
     slide.frames = tracker.frames();
     if (slide.frames == 0) {
         slide.error = failure.isEmpty() ? QStringLiteral("no frames could be decoded") : failure;

@@ -3,6 +3,7 @@
 // plot draws them, without a display.
 
 #include "AnalysisSettingsStore.h"
+#include "ColourMasks.h"
 #include "DisplayPlot.h"
 #include "FileNames.h"
 #include "OutputFiles.h"
@@ -228,6 +229,15 @@ std::vector<VideoSlide> analyseVideos(const QStringList& videos, int jobs,
     const int workers = std::max(1, std::min(jobs, static_cast<int>(work.size())));
     const int openCvThreads = cv::getNumThreads();
     cv::setNumThreads(1);
+    // The colour table is built while the first videos are opened and their
+    // first frames decoded; their slides wait for it.
+    std::thread tableBuild([&settings] {
+        try {
+            markerColourTable(settings);
+        } catch (...) {
+            // A slide that needs the table builds it again and reports why not.
+        }
+    });
 
     QElapsedTimer clock;
     clock.start();
@@ -271,6 +281,7 @@ std::vector<VideoSlide> analyseVideos(const QStringList& videos, int jobs,
     }
     for (std::thread& thread : threads)
         thread.join();
+    tableBuild.join();
     cv::setNumThreads(openCvThreads);
 
     std::vector<VideoSlide> slides;

@@ -23,8 +23,9 @@
 
 // The marker's colour test for every one of the 2^24 blue-green-red colours,
 // one bit each, filled from cv::cvtColor and cv::inRange themselves so that a
-// lookup gives exactly what the conversion gives. Building one takes a few
-// tenths of a second; markerColourTable keeps the tables built.
+// lookup gives exactly what the conversion gives. Building one takes about a
+// tenth of a second of processor time, spread over one thread per core;
+// markerColourTable keeps the tables built.
 class MarkerColourTable
 {
 public:

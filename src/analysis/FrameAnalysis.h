@@ -30,7 +30,7 @@ struct FrameTuning
 };
 
 // The tuning of these settings; builds their colour table when it is not
-// built yet (a few tenths of a second).
+// built yet (about a twentieth of a second on two cores).
 FrameTuning frameTuning(const analysis::AnalysisSettings& settings);
 
 // What a frame showed besides its record, for the advice given when a slide
