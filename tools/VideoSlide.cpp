@@ -87,7 +87,8 @@ VideoSlide analyseVideoFile(const QString& path, const SlideProgress& progress,
     cv::Mat frame;
     QString failure;
     {
-        FrameReader reader([&capture](cv::Mat& next) { return capture.read(next); });
+        FrameReader reader([&capture] { return capture.grab(); },
+                           [&capture](cv::Mat& next) { return capture.retrieve(next); });
         SlideTracker& tracker = slideTracker.emplace(cv::Size(), settings);
         std::string readFailure;
         bool more = true;

@@ -49,6 +49,32 @@ bool UprightVideo::read(cv::Mat& frame)
         frame.release();
         return false;
     }
+    turnUpright(frame);
+    return true;
+}
+
+bool UprightVideo::grab()
+{
+    return capture_.grab();
+}
+
+bool UprightVideo::retrieve(cv::Mat& frame)
+{
+    if (rotation_ == 0) {
+        if (!capture_.retrieve(frame))
+            frame.release();
+        return !frame.empty();
+    }
+    if (!capture_.retrieve(stored_) || stored_.empty()) {
+        frame.release();
+        return false;
+    }
+    turnUpright(frame);
+    return true;
+}
+
+void UprightVideo::turnUpright(cv::Mat& frame) const
+{
     switch (rotation_) {
     case 90:
         cv::rotate(stored_, frame, cv::ROTATE_90_COUNTERCLOCKWISE);
@@ -60,5 +86,4 @@ bool UprightVideo::read(cv::Mat& frame)
         cv::rotate(stored_, frame, cv::ROTATE_90_CLOCKWISE);
         break;
     }
-    return true;
 }

@@ -26,6 +26,11 @@ public:
     // nothing is open, frame is left empty and the result is false. Decoder
     // failures throw cv::Exception, as cv::VideoCapture::read does.
     bool read(cv::Mat& frame);
+    // The two halves of read, as cv::VideoCapture has them: grab decodes the
+    // next frame (false at the end), retrieve turns the frame grabbed last
+    // into frame, upright (false, frame empty, when there is none).
+    bool grab();
+    bool retrieve(cv::Mat& frame);
 
     // How far the stored frames are turned counter-clockwise to stand
     // upright: 0, 90, 180 or 270 degrees.
@@ -35,6 +40,9 @@ public:
     double get(int propId) const { return capture_.get(propId); }
 
 private:
+    // frame = stored_ turned by rotation_.
+    void turnUpright(cv::Mat& frame) const;
+
     cv::VideoCapture capture_;
     int rotation_ = 0;
     cv::Mat stored_;
