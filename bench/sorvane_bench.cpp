@@ -43,7 +43,9 @@ namespace {
 constexpr int kSlideFrames = 16;
 constexpr int kDecodeRepeats = 4;
 constexpr int kRunRepeats = 8;
-constexpr int kBatchRepeats = 40;
+// The batch clip: 2000 frames, long enough that starting the tool is a small
+// share of its time.
+constexpr int kBatchRepeats = 125;
 // Runs of the tool, each paired with a decoding of the clip alone.
 constexpr int kBatchPairs = 5;
 const cv::Size kLabelSize(960, 540);
