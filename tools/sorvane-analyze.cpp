@@ -222,7 +222,7 @@ std::vector<VideoSlide> analyseVideos(const QStringList& videos, int jobs,
         work.push_back(std::make_unique<VideoJob>());
         work.back()->path = video;
     }
-    // The cores are kept busy by the decoders (each reading ahead on a
+    // The cores are kept busy by the decoders (each decoding the next frame on a
     // thread of its own) and by the videos analysed side by side; splitting
     // one frame's analysis over threads as well would only make them wait
     // for each other. The records do not depend on it.
