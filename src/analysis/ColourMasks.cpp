@@ -366,10 +366,12 @@ void copyRows(const cv::Mat& src, cv::Mat& dst, int y0, int y1)
 // Output rows y0 .. y1 - 1 of the dilated spot mask. The undilated rows are
 // classified one at a time and kept, spread horizontally, in a ring of as
 // many rows as the dilation gathers; each output row is written as soon as
-// its last undilated row is ready. Returns the rows of the stripe that hold
+// its last undilated row is ready; an unlit row outside `stale` already
+// holds zeros and is left as it is. Returns the rows of the stripe that hold
 // any lit pixel, from the first to the last.
 cv::Range spotMaskStripe(const cv::Mat& bgr, cv::Mat& mask, int y0, int y1, cv::Point erodeAnchor,
-                         cv::Point dilateAnchor, const MarkerColourTable& table, cv::Mat* copy)
+                         cv::Point dilateAnchor, const MarkerColourTable& table, cv::Mat* copy,
+                         cv::Range stale)
 {
     cv::Range lit(0, 0);
     const int rows = bgr.rows;
@@ -405,7 +407,8 @@ cv::Range spotMaskStripe(const cv::Mat& bgr, cv::Mat& mask, int y0, int y1, cv::
             }
             uchar* out = mask.ptr<uchar>(next);
             if (n == 0) {
-                std::memset(out, 0, static_cast<std::size_t>(cols));
+                if (next >= stale.start && next < stale.end)
+                    std::memset(out, 0, static_cast<std::size_t>(cols));
                 continue;
             }
             combineRows<MaxOp>(sources, n, out, cols);
@@ -667,7 +670,7 @@ void makeOwnLike(const cv::Mat& src, cv::Mat& dst)
 
 void spotMaskInto(const cv::Mat& bgr, const MarkerColourTable& table, cv::Point erodeAnchor,
                   cv::Point dilateAnchor, cv::Mat& mask, cv::Mat* copy = nullptr,
-                  cv::Range* litRows = nullptr)
+                  cv::Range* litRows = nullptr, const cv::Range* litBefore = nullptr)
 {
     if (bgr.empty()) {
         mask.release();
@@ -698,10 +701,21 @@ void spotMaskInto(const cv::Mat& bgr, const MarkerColourTable& table, cv::Point 
     const cv::Point ea = resolveAnchor(erodeAnchor, kErodeSize);
     const cv::Point da = resolveAnchor(dilateAnchor, kDilateSize);
     // Every pixel of the mask is written below, so a buffer of an earlier
-    // frame serves as it is; a shared one is left to its other owners.
+    // frame serves as it is; a shared one is left to its other owners. Of a
+    // buffer that serves again, only the rows lit before need clearing when
+    // they are not lit now.
     if (mask.u != nullptr && mask.u->refcount > 1)
         mask.release();
+    const bool reused = mask.u != nullptr && mask.size() == bgr.size() && mask.type() == CV_8UC1 &&
+                        mask.isContinuous();
     mask.create(bgr.size(), CV_8UC1);
+    cv::Range stale(0, mask.rows);
+    if (reused && litBefore != nullptr && *litBefore != cv::Range::all())
+        stale = *litBefore;
+    // Until the mask is complete, nothing is known of it (an exception may
+    // leave it half written).
+    if (litRows != nullptr)
+        *litRows = cv::Range::all();
     if (copy != nullptr)
         makeOwnLike(bgr, *copy);
     const int rows = bgr.rows;
@@ -716,7 +730,7 @@ void spotMaskInto(const cv::Mat& bgr, const MarkerColourTable& table, cv::Point 
                 const int y0 = static_cast<int>(static_cast<int64_t>(rows) * i / stripes);
                 const int y1 = static_cast<int>(static_cast<int64_t>(rows) * (i + 1) / stripes);
                 lit[static_cast<std::size_t>(i)] =
-                    spotMaskStripe(bgr, mask, y0, y1, ea, da, table, copy);
+                    spotMaskStripe(bgr, mask, y0, y1, ea, da, table, copy, stale);
             }
         },
         stripes);
@@ -745,7 +759,8 @@ cv::Mat computeSpotMask(const cv::Mat& bgr, const MarkerColourTable& table, cv::
 void computeSpotMask(const cv::Mat& bgr, const MarkerColourTable& table, cv::Mat& mask,
                      cv::Mat* copy, cv::Range* litRows)
 {
-    spotMaskInto(bgr, table, cv::Point(-1, -1), cv::Point(-1, -1), mask, copy, litRows);
+    const cv::Range before = litRows != nullptr ? *litRows : cv::Range::all();
+    spotMaskInto(bgr, table, cv::Point(-1, -1), cv::Point(-1, -1), mask, copy, litRows, &before);
 }
 
 cv::Mat computeStoneMaskRow(const cv::Mat& bgr, int row, cv::Point erodeAnchor)

@@ -92,7 +92,10 @@ cv::Mat computeSpotMask(const cv::Mat& bgr, const MarkerColourTable& table,
 // while the stripe's rows are still in the cache; its buffer too is used
 // again when it has the frame's size and type and is shared with nothing,
 // the frame included. When litRows is given it receives rows outside which
-// the mask is 0 (an empty range for an empty mask).
+// the mask is 0 (an empty range for an empty mask). When it holds, on entry,
+// what this call gave last time for the same mask buffer, nothing else having
+// written to the buffer since, the rows that were 0 then and stay 0 are not
+// written again; cv::Range::all() on entry says that nothing is known.
 void computeSpotMask(const cv::Mat& bgr, const MarkerColourTable& table, cv::Mat& mask,
                      cv::Mat* copy = nullptr, cv::Range* litRows = nullptr);
 

@@ -226,7 +226,8 @@ int analyseNonEmptyFrame(cv::Mat& frame, cv::Size frameSize, cv::Mat& output, in
     // With work buffers, the copy of the frame that becomes the annotated
     // output is made while the mask reads the frame.
     cv::Mat* copy = work != nullptr && work->annotate ? &work->copy : nullptr;
-    cv::Range litRows;
+    cv::Range ownLit = cv::Range::all();
+    cv::Range& litRows = work != nullptr ? work->maskLit : ownLit;
     computeSpotMask(bgr, *colours, mask, copy, &litRows);
     std::vector<cv::KeyPoint> keyPoints = detectSpots(mask, tuning.settings, litRows);
     if (keyPoints.empty() && findings != nullptr) {

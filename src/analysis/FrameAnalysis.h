@@ -48,8 +48,11 @@ struct FrameFindings
 // buffer of a frame's size, and whether it wants the annotated picture.
 struct FrameWork
 {
-    // The spot mask, rebuilt in place for each frame.
+    // The spot mask, rebuilt in place for each frame, and the rows outside
+    // which it is 0 (all of them when not known; whoever writes to the mask
+    // otherwise sets them back to all).
     cv::Mat mask;
+    cv::Range maskLit = cv::Range::all();
     // The copy of the frame that becomes the next annotated output. A stored
     // record swaps it with the output, so that a run whose caller keeps only
     // the latest output draws in two buffers by turns.
