@@ -668,9 +668,11 @@ void makeOwnLike(const cv::Mat& src, cv::Mat& dst)
     dst.create(src.size(), src.type());
 }
 
+// litRows as computeSpotMask has it: on entry what is known of the mask's
+// buffer, on return the rows outside which the new mask is 0.
 void spotMaskInto(const cv::Mat& bgr, const MarkerColourTable& table, cv::Point erodeAnchor,
                   cv::Point dilateAnchor, cv::Mat& mask, cv::Mat* copy = nullptr,
-                  cv::Range* litRows = nullptr, const cv::Range* litBefore = nullptr)
+                  cv::Range* litRows = nullptr)
 {
     if (bgr.empty()) {
         mask.release();
@@ -710,8 +712,8 @@ void spotMaskInto(const cv::Mat& bgr, const MarkerColourTable& table, cv::Point 
                         mask.isContinuous();
     mask.create(bgr.size(), CV_8UC1);
     cv::Range stale(0, mask.rows);
-    if (reused && litBefore != nullptr && *litBefore != cv::Range::all())
-        stale = *litBefore;
+    if (reused && litRows != nullptr && *litRows != cv::Range::all())
+        stale = *litRows;
     // Until the mask is complete, nothing is known of it (an exception may
     // leave it half written).
     if (litRows != nullptr)
@@ -759,8 +761,7 @@ cv::Mat computeSpotMask(const cv::Mat& bgr, const MarkerColourTable& table, cv::
 void computeSpotMask(const cv::Mat& bgr, const MarkerColourTable& table, cv::Mat& mask,
                      cv::Mat* copy, cv::Range* litRows)
 {
-    const cv::Range before = litRows != nullptr ? *litRows : cv::Range::all();
-    spotMaskInto(bgr, table, cv::Point(-1, -1), cv::Point(-1, -1), mask, copy, litRows, &before);
+    spotMaskInto(bgr, table, cv::Point(-1, -1), cv::Point(-1, -1), mask, copy, litRows);
 }
 
 cv::Mat computeStoneMaskRow(const cv::Mat& bgr, int row, cv::Point erodeAnchor)
