@@ -41,16 +41,12 @@ void UprightVideo::release()
 
 bool UprightVideo::read(cv::Mat& frame)
 {
-    // Frames that need no turn are read straight into the caller's matrix,
-    // exactly as cv::VideoCapture::read fills it.
-    if (rotation_ == 0)
-        return capture_.read(frame);
-    if (!capture_.read(stored_)) {
+    // cv::VideoCapture::read is its grab and retrieve, one after the other.
+    if (!grab()) {
         frame.release();
         return false;
     }
-    turnUpright(frame);
-    return true;
+    return retrieve(frame);
 }
 
 bool UprightVideo::grab()
@@ -60,6 +56,7 @@ bool UprightVideo::grab()
 
 bool UprightVideo::retrieve(cv::Mat& frame)
 {
+    // Frames that need no turn go straight into the caller's matrix.
     if (rotation_ == 0) {
         if (!capture_.retrieve(frame))
             frame.release();
