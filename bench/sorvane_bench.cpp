@@ -90,18 +90,6 @@ std::vector<cv::Mat> realSlide(cv::Size size, const std::string& video)
         kDecodeRepeats);
 }
 
-bool writeH264(const std::string& path, const std::vector<cv::Mat>& frames, int repeats)
-{
-    cv::VideoWriter writer(path, cv::VideoWriter::fourcc('a', 'v', 'c', '1'), 60.0,
-                           frames.front().size());
-    if (!writer.isOpened())
-        return false;
-    for (int r = 0; r < repeats; ++r)
-        for (const cv::Mat& frame : frames)
-            writer.write(frame);
-    return true;
-}
-
 std::string sizeName(cv::Size size)
 {
     return std::to_string(size.width) + "x" + std::to_string(size.height);
@@ -388,7 +376,8 @@ int main(int argc, char** argv)
         drawn.size = size;
         drawn.frames = slide(size);
         drawn.video = dir.filePath(QString::fromStdString(sizeName(size) + ".mp4")).toStdString();
-        if (real.frames.empty() || !writeH264(drawn.video, drawn.frames, kDecodeRepeats)) {
+        if (real.frames.empty() ||
+            !fixtures::writeH264(drawn.video, drawn.frames, kDecodeRepeats)) {
             std::fprintf(stderr, "Cannot write the H.264 videos of %s.\n", sizeName(size).c_str());
             return 1;
         }
@@ -397,7 +386,7 @@ int main(int argc, char** argv)
     }
     FrameSet run = sets.back();
     run.video = dir.filePath("run-1920x1080.mp4").toStdString();
-    if (!writeH264(run.video, run.frames, kRunRepeats)) {
+    if (!fixtures::writeH264(run.video, run.frames, kRunRepeats)) {
         std::fprintf(stderr, "Cannot write the H.264 video %s.\n", run.video.c_str());
         return 1;
     }
@@ -425,9 +414,9 @@ int main(int argc, char** argv)
 
     // A long realistic clip for the batch tool: the realistic frames, repeated.
     const std::string clip = dir.filePath("batch-1920x1080.mp4").toStdString();
-    if (fixtures::writeAndDecodeH264(
-            clip, fixtures::realisticSlideFrames(cv::Size(1920, 1080), kSlideFrames), kBatchRepeats)
-            .empty()) {
+    if (!fixtures::writeH264(clip,
+                             fixtures::realisticSlideFrames(cv::Size(1920, 1080), kSlideFrames),
+                             kBatchRepeats)) {
         std::fprintf(stderr, "Cannot write the H.264 video %s.\n", clip.c_str());
         return 1;
     }

@@ -121,20 +121,25 @@ std::vector<cv::Mat> realisticSlideFrames(cv::Size size, int frames, unsigned se
     return out;
 }
 
+bool writeH264(const std::string& path, const std::vector<cv::Mat>& frames, int repeats, double fps)
+{
+    if (frames.empty())
+        return false;
+    cv::VideoWriter writer(path, cv::VideoWriter::fourcc('a', 'v', 'c', '1'), fps,
+                           frames.front().size());
+    if (!writer.isOpened())
+        return false;
+    for (int r = 0; r < repeats; ++r)
+        for (const cv::Mat& frame : frames)
+            writer.write(frame);
+    return true;
+}
+
 std::vector<cv::Mat> writeAndDecodeH264(const std::string& path, const std::vector<cv::Mat>& frames,
                                         int repeats, double fps)
 {
-    if (frames.empty())
+    if (!writeH264(path, frames, repeats, fps))
         return {};
-    {
-        cv::VideoWriter writer(path, cv::VideoWriter::fourcc('a', 'v', 'c', '1'), fps,
-                               frames.front().size());
-        if (!writer.isOpened())
-            return {};
-        for (int r = 0; r < repeats; ++r)
-            for (const cv::Mat& frame : frames)
-                writer.write(frame);
-    }
     std::vector<cv::Mat> decoded;
     cv::VideoCapture capture(path, cv::CAP_FFMPEG);
     cv::Mat frame;

@@ -14,6 +14,11 @@ namespace fixtures {
 
 std::vector<cv::Mat> realisticSlideFrames(cv::Size size, int frames, unsigned seed = 1);
 
+// Writes frames as H.264 to path, repeated `repeats` times. False when no
+// H.264 encoder is available.
+bool writeH264(const std::string& path, const std::vector<cv::Mat>& frames, int repeats = 1,
+               double fps = 60.0);
+
 // Writes frames as H.264 to path (repeated `repeats` times) and reads them all
 // back: the frames a camera clip or a phone clip would give. Empty when no
 // H.264 encoder is available.
