@@ -42,6 +42,7 @@
 using exportcsv::rowsOfSlide;
 using modalboxes::DialogAnswerer;
 using modalboxes::SeenBox;
+using windowtesting::actionWithText;
 using windowtesting::buttonWithCaption;
 using windowtesting::Driver;
 
@@ -86,14 +87,6 @@ Points rowPoints(const QList<QStringList>& rows)
         points << qMakePair(row[4].toDouble(), static_cast<double>(row[7].toFloat()));
     std::sort(points.begin(), points.end());
     return points;
-}
-
-QAction* actionWithText(QWidget& window, const QString& text)
-{
-    for (QAction* action : window.findChildren<QAction*>())
-        if (action->text() == text)
-            return action;
-    return nullptr;
 }
 
 // The status bar's two lines: the slide's, and the capture's.

@@ -30,6 +30,7 @@
 
 using cameratesting::kDefaultGone;
 using modalboxes::BoxAnswerer;
+using windowtesting::actionWithText;
 using windowtesting::buttonWithCaption;
 using windowtesting::Driver;
 using Points = QList<QPair<double, double>>;
@@ -54,14 +55,6 @@ Points recordPoints(const std::vector<PuntoTracciato>& records)
         points << qMakePair(static_cast<double>(p.y), static_cast<double>(p.distanzaRelativa));
     std::sort(points.begin(), points.end());
     return points;
-}
-
-QAction* actionWithText(QWidget& window, const QString& text)
-{
-    for (QAction* action : window.findChildren<QAction*>())
-        if (action->text() == text)
-            return action;
-    return nullptr;
 }
 
 bool showsPicture(const QLabel& label)

@@ -4,6 +4,7 @@
 
 #include "CameraList.h"
 
+#include <QAction>
 #include <QPushButton>
 #include <QSettings>
 
@@ -23,6 +24,15 @@ QPushButton* buttonWithCaption(QWidget& window, const QString& caption)
     for (QPushButton* button : buttons)
         if (button->text() == caption)
             return button;
+    return nullptr;
+}
+
+QAction* actionWithText(QWidget& window, const QString& text)
+{
+    const auto actions = window.findChildren<QAction*>();
+    for (QAction* action : actions)
+        if (action->text() == text)
+            return action;
     return nullptr;
 }
 

@@ -5,6 +5,7 @@
 
 #include <functional>
 
+class QAction;
 class QPushButton;
 class QWidget;
 
@@ -17,6 +18,8 @@ void prepareForWindow(const QString& settingsDir);
 
 // The window's push button with this caption, or null.
 QPushButton* buttonWithCaption(QWidget& window, const QString& caption);
+// The window's action with this text (mnemonic included), or null.
+QAction* actionWithText(QWidget& window, const QString& text);
 
 // Drives a window from a timer while its capture loop runs: step is called
 // every intervalMs, also inside the loop's waits, until it returns true.
