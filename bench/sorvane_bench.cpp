@@ -14,6 +14,7 @@
 
 #include "AnalysisParameters.h"
 #include "ColourMasks.h"
+#include "Fixtures.h"
 #include "RealisticSlide.h"
 #include "ReferenceAnalysis.h"
 #include "SlideVideo.h"
@@ -70,14 +71,8 @@ std::vector<cv::Mat> slide(cv::Size size)
     options.turnPerFrame = 0.1;
     std::vector<cv::Mat> frames = fixtures::slideFrames(options);
     cv::RNG rng(static_cast<uint64_t>(size.width));
-    for (cv::Mat& frame : frames) {
-        cv::Mat noise(size, CV_16SC3);
-        rng.fill(noise, cv::RNG::NORMAL, 0, 2);
-        cv::Mat noisy;
-        frame.convertTo(noisy, CV_16SC3);
-        noisy += noise;
-        noisy.convertTo(frame, CV_8UC3);
-    }
+    for (cv::Mat& frame : frames)
+        frame = fixtures::withSensorNoise(frame, rng, 2);
     return frames;
 }
 

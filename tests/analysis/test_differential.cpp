@@ -202,17 +202,6 @@ cv::Mat randomScene(cv::RNG& rng, cv::Size size)
     return frame;
 }
 
-cv::Mat withNoise(const cv::Mat& frame, cv::RNG& rng, double sigma)
-{
-    cv::Mat noise(frame.size(), CV_16SC3);
-    rng.fill(noise, cv::RNG::NORMAL, 0, sigma);
-    cv::Mat out;
-    frame.convertTo(out, CV_16SC3);
-    out += noise;
-    out.convertTo(out, CV_8UC3);
-    return out;
-}
-
 cv::Mat scene(cv::Size size, const std::function<void(cv::Mat&)>& draw)
 {
     cv::Mat frame = drawing::iceFrame(size);
@@ -290,7 +279,7 @@ void TestDifferential::slides()
     cv::RNG rng(size.width());
     if (noise > 0)
         for (cv::Mat& f : drawn)
-            f = withNoise(f, rng, noise);
+            f = fixtures::withSensorNoise(f, rng, noise);
 
     Comparison comparison(options.frameSize);
     const QString diff = comparison.steps(drawn);

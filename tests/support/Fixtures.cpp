@@ -31,4 +31,15 @@ std::vector<cv::Mat> numberedFrames(int count, cv::Size size)
     return frames;
 }
 
+cv::Mat withSensorNoise(const cv::Mat& frame, cv::RNG& rng, double sigma)
+{
+    cv::Mat noise(frame.size(), CV_16SC3);
+    rng.fill(noise, cv::RNG::NORMAL, 0, sigma);
+    cv::Mat out;
+    frame.convertTo(out, CV_16SC3);
+    out += noise;
+    out.convertTo(out, CV_8UC3);
+    return out;
+}
+
 } // namespace fixtures

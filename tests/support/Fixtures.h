@@ -27,4 +27,8 @@ bool writeVideo(const std::string& path, const std::vector<cv::Mat>& frames, dou
 // tells it apart from its neighbours.
 std::vector<cv::Mat> numberedFrames(int count, cv::Size size);
 
+// An 8-bit three-channel frame with sensor noise added: normal, of standard
+// deviation sigma, drawn from rng for every channel of every pixel.
+cv::Mat withSensorNoise(const cv::Mat& frame, cv::RNG& rng, double sigma);
+
 } // namespace fixtures

@@ -110,13 +110,7 @@ std::vector<cv::Mat> realisticSlideFrames(cv::Size size, int frames, unsigned se
                                centre.y + static_cast<int>(markerDistance * std::sin(angle)));
         cv::circle(frame, marker, markerRadius, kSpot, cv::FILLED, cv::LINE_AA);
         motionBlur(frame, blur);
-        cv::Mat noise(size, CV_16SC3);
-        rng.fill(noise, cv::RNG::NORMAL, 0, 3);
-        cv::Mat noisy;
-        frame.convertTo(noisy, CV_16SC3);
-        noisy += noise;
-        noisy.convertTo(frame, CV_8UC3);
-        out.push_back(frame);
+        out.push_back(withSensorNoise(frame, rng, 3));
     }
     return out;
 }
