@@ -1,6 +1,7 @@
 #include "CameraList.h"
 #include "ColourMasks.h"
 #include "InstallPaths.h"
+#include "SettingsStore.h"
 #include "mainwindow.h"
 
 #include <QApplication>
@@ -22,7 +23,7 @@ int main(int argc, char* argv[])
     // The session files go to the application's data folder, named like the
     // settings store.
     QCoreApplication::setOrganizationName(QString::fromLatin1(kSettingsOrganization));
-    QCoreApplication::setApplicationName(QStringLiteral("Sorvane"));
+    QCoreApplication::setApplicationName(QString::fromLatin1(kSettingsApplication));
     // What the toolkit left of the command line are video files to analyse;
     // a first "--" only ends the options.
     QStringList videos;

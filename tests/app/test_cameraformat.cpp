@@ -6,10 +6,14 @@
 
 #include "AnalysisSettingsDialog.h"
 #include "AnalysisSettingsStore.h"
-#include "CameraFormat.h"
+#include "CameraEnumeration.h"
+#include "CameraModeStore.h"
+#include "CameraNegotiation.h"
 #include "CameraList.h"
 #include "CoreNotices.h"
 #include "FakeCamera.h"
+#include "SorvaneCore.h"
+#include "SettingsStore.h"
 
 #include <QDir>
 #include <QFile>
@@ -323,7 +327,7 @@ void TestCameraFormat::openOrderAndReadBack()
     QSignalSpy grantedSpy(&CoreNotices::instance(), &CoreNotices::cameraModeGranted);
     QSignalSpy refusedSpy(&CoreNotices::instance(), &CoreNotices::cameraModeRefused);
     FakeCapture capture(kCameraDefault, parseModes(grantable));
-    const ModeOutcome outcome = configureCameraCapture(capture, 0);
+    const ModeOutcome outcome = configureCamera(capture, 0);
 
     QCOMPARE(capture.calls(), calls);
     QCOMPARE(cameraModeText(outcome.granted), cameraModeText(parseMode(granted)));

@@ -5,6 +5,7 @@
 #include "CameraList.h"
 #include "CameraTesting.h"
 #include "ModalBoxes.h"
+#include "SettingsStore.h"
 
 #include <QCameraInfo>
 #include <QDir>

@@ -13,6 +13,7 @@
 #include "StdoutCapture.h"
 #include "WindowTesting.h"
 #include "mainwindow.h"
+#include "SettingsStore.h"
 
 #include <QAction>
 #include <QLabel>

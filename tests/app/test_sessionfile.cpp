@@ -6,6 +6,7 @@
 #include "CameraList.h"
 #include "ExportCsv.h"
 #include "SlideVideo.h"
+#include "SettingsStore.h"
 
 #include <QDir>
 #include <QDirIterator>

@@ -6,6 +6,7 @@
 #include "AnalysisSettingsDialog.h"
 #include "CameraFormatDialog.h"
 #include "CameraList.h"
+#include "CameraModeStore.h"
 #include "ColourMasks.h"
 #include "CoreNotices.h"
 #include "FakeCamera.h"
@@ -14,6 +15,7 @@
 #include "SorvaneCore.h"
 #include "WindowTesting.h"
 #include "mainwindow.h"
+#include "SettingsStore.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,6 +1,7 @@
 #pragma once
 
-#include "CameraFormat.h"
+#include "CameraEnumeration.h"
+#include "CameraNegotiation.h"
 
 #include <QList>
 #include <QMap>

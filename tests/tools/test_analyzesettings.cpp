@@ -10,6 +10,7 @@
 #include "SlideVideo.h"
 #include "ToolCsv.h"
 #include "ToolRun.h"
+#include "SettingsStore.h"
 
 #include <QDir>
 #include <QFile>

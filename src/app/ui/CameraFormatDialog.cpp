@@ -1,5 +1,8 @@
 #include "CameraFormatDialog.h"
 
+#include "CameraEnumeration.h"
+#include "CameraModeStore.h"
+
 #include "SorvaneCore.h"
 
 #include <QDialogButtonBox>

@@ -1,19 +1,11 @@
-#include "CameraFormat.h"
-
-#include "CameraList.h"
-#include "CoreNotices.h"
+#include "CameraEnumeration.h"
 
 #include <QFile>
 #include <QObject>
-#include <QSettings>
-
-#include <opencv2/videoio.hpp>
 
 #include <linux/videodev2.h>
 
-#include <algorithm>
 #include <cerrno>
-#include <cmath>
 #include <cstring>
 #include <fcntl.h>
 #include <iterator>
@@ -33,16 +25,6 @@ const int kUsualSizes[][2] = {{160, 120},   {320, 240},   {640, 360},   {640, 48
                               {800, 600},   {1024, 768},  {1280, 720},  {1280, 960},
                               {1600, 1200}, {1920, 1080}, {2560, 1440}, {3840, 2160}};
 const int kUsualRates[] = {5, 10, 15, 20, 24, 25, 30, 50, 60, 90, 120};
-// The largest side and rate a stored choice may have.
-constexpr int kLargestSide = 16384;
-constexpr double kHighestRate = 1000.0;
-
-const char* const kFormatGroup = "cameraFormat";
-const char* const kPixelFormatKey = "pixelFormat";
-const char* const kWidthKey = "width";
-const char* const kHeightKey = "height";
-const char* const kFpsKey = "fps";
-
 // A V4L2 device node, asked with ioctl.
 class NodeDevice : public VideoDevice
 {
@@ -79,7 +61,6 @@ std::unique_ptr<VideoDevice> openNode(const QString& node, int* error)
 }
 
 VideoDeviceOpener deviceOpener;
-ModeOutcome lastOutcome;
 
 // A fixed-size text field of a V4L2 structure, which may fill it without an
 // ending zero.
@@ -171,73 +152,7 @@ QList<double> frameRates(VideoDevice& device, quint32 fourcc, int width, int hei
     return rates;
 }
 
-QString settingsGroup(const CameraIdentity& camera)
-{
-    // A slash would open a subgroup.
-    QString key = camera.key();
-    key.replace(QLatin1Char('/'), QLatin1Char('_')).replace(QLatin1Char('\\'), QLatin1Char('_'));
-    return QString::fromLatin1(kFormatGroup) + QLatin1Char('/') + key;
-}
-
 } // namespace
-
-bool sameMode(const CameraMode& a, const CameraMode& b)
-{
-    return a.fourcc == b.fourcc && a.width == b.width && a.height == b.height &&
-           std::fabs(a.fps - b.fps) <= 0.01 * std::max(a.fps, b.fps);
-}
-
-QString fourccText(quint32 fourcc)
-{
-    QString text;
-    for (int i = 0; i < 4; ++i) {
-        const char c = static_cast<char>((fourcc >> (8 * i)) & 0xffu);
-        text += c >= 0x20 && c < 0x7f ? QLatin1Char(c) : QLatin1Char('-');
-    }
-    return text;
-}
-
-quint32 fourccFromText(const QString& text)
-{
-    if (text.size() != 4)
-        return 0;
-    quint32 code = 0;
-    for (int i = 0; i < 4; ++i) {
-        const ushort c = text.at(i).unicode();
-        if (c < 0x20 || c >= 0x7f)
-            return 0;
-        code |= static_cast<quint32>(c) << (8 * i);
-    }
-    return code;
-}
-
-QString cameraModeText(const CameraMode& mode)
-{
-    return QStringLiteral("%1 %2×%3, %4 fps")
-        .arg(fourccText(mode.fourcc))
-        .arg(mode.width)
-        .arg(mode.height)
-        .arg(QString::number(std::round(mode.fps * 100.0) / 100.0, 'f',
-                             std::fabs(mode.fps - std::round(mode.fps)) < 0.005 ? 0 : 2));
-}
-
-QString CameraIdentity::key() const
-{
-    return busInfo.isEmpty() ? card : card + QLatin1Char('@') + busInfo;
-}
-
-QString CameraIdentity::text() const
-{
-    return busInfo.isEmpty() ? card : QStringLiteral("%1 (%2)").arg(card, busInfo);
-}
-
-bool CameraOffer::offers(const CameraMode& mode) const
-{
-    for (const CameraMode& m : modes)
-        if (sameMode(m, mode))
-            return true;
-    return false;
-}
 
 void setVideoDeviceOpener(VideoDeviceOpener opener)
 {
@@ -294,145 +209,4 @@ bool queryCamera(const QString& node, CameraOffer& offer, QString* error)
                 offer.modes.append({format.pixelformat, size.first, size.second, rate});
     }
     return true;
-}
-
-std::optional<CameraMode> storedCameraMode(const CameraIdentity& camera)
-{
-    QSettings settings(QString::fromLatin1(kSettingsOrganization),
-                       QString::fromLatin1(kSettingsApplication));
-    settings.beginGroup(settingsGroup(camera));
-    CameraMode mode;
-    bool widthOk = false;
-    bool heightOk = false;
-    bool fpsOk = false;
-    mode.fourcc = fourccFromText(settings.value(QString::fromLatin1(kPixelFormatKey)).toString());
-    mode.width = settings.value(QString::fromLatin1(kWidthKey)).toInt(&widthOk);
-    mode.height = settings.value(QString::fromLatin1(kHeightKey)).toInt(&heightOk);
-    mode.fps = settings.value(QString::fromLatin1(kFpsKey)).toDouble(&fpsOk);
-    settings.endGroup();
-    // A value that is not a usable mode counts as no choice.
-    if (!widthOk || !heightOk || !fpsOk || !mode.isValid() || mode.width > kLargestSide ||
-        mode.height > kLargestSide || !(mode.fps <= kHighestRate))
-        return std::nullopt;
-    return mode;
-}
-
-bool storeCameraMode(const CameraIdentity& camera, const std::optional<CameraMode>& mode)
-{
-    QSettings settings(QString::fromLatin1(kSettingsOrganization),
-                       QString::fromLatin1(kSettingsApplication));
-    if (mode) {
-        settings.beginGroup(settingsGroup(camera));
-        settings.setValue(QString::fromLatin1(kPixelFormatKey), fourccText(mode->fourcc));
-        settings.setValue(QString::fromLatin1(kWidthKey), mode->width);
-        settings.setValue(QString::fromLatin1(kHeightKey), mode->height);
-        settings.setValue(QString::fromLatin1(kFpsKey), QString::number(mode->fps, 'g', 10));
-        settings.endGroup();
-    } else {
-        settings.remove(settingsGroup(camera));
-    }
-    settings.sync();
-    return settings.status() == QSettings::NoError;
-}
-
-bool OpenCvCaptureControl::set(int property, double value)
-{
-    return capture_.set(property, value);
-}
-
-double OpenCvCaptureControl::get(int property)
-{
-    return capture_.get(property);
-}
-
-CameraMode readCaptureMode(CaptureControl& capture)
-{
-    CameraMode mode;
-    double code = capture.get(cv::CAP_PROP_FOURCC);
-    if (code < 0)
-        code += 4294967296.0;
-    mode.fourcc = code >= 0 && code < 4294967296.0 ? static_cast<quint32>(code) : 0;
-    mode.width = static_cast<int>(std::lround(capture.get(cv::CAP_PROP_FRAME_WIDTH)));
-    mode.height = static_cast<int>(std::lround(capture.get(cv::CAP_PROP_FRAME_HEIGHT)));
-    const double fps = capture.get(cv::CAP_PROP_FPS);
-    mode.fps = std::isfinite(fps) && fps > 0.0 ? fps : 0.0;
-    return mode;
-}
-
-namespace {
-
-// The pixel format first: a driver picks the sizes and rates from those of
-// the format in use. Then the size, whose rates the rate is chosen from.
-void askFor(CaptureControl& capture, const CameraMode& mode)
-{
-    if (mode.fourcc != 0)
-        capture.set(cv::CAP_PROP_FOURCC, static_cast<double>(mode.fourcc));
-    if (mode.width > 0 && mode.height > 0) {
-        capture.set(cv::CAP_PROP_FRAME_WIDTH, mode.width);
-        capture.set(cv::CAP_PROP_FRAME_HEIGHT, mode.height);
-    }
-    if (mode.fps > 0.0)
-        capture.set(cv::CAP_PROP_FPS, mode.fps);
-}
-
-} // namespace
-
-ModeOutcome applyCameraMode(CaptureControl& capture, const CameraMode& wanted)
-{
-    ModeOutcome outcome;
-    outcome.wanted = wanted;
-    const CameraMode before = readCaptureMode(capture);
-    askFor(capture, wanted);
-    outcome.granted = readCaptureMode(capture);
-    if (sameMode(outcome.granted, wanted))
-        return outcome;
-    outcome.refused = true;
-    askFor(capture, before);
-    outcome.granted = readCaptureMode(capture);
-    return outcome;
-}
-
-ModeOutcome configureCameraCapture(CaptureControl& capture, int captureDevice,
-                                   const CameraMode& fallback)
-{
-    CameraOffer offer;
-    std::optional<CameraMode> stored;
-    if (queryCamera(videoDeviceNode(captureDevice), offer))
-        stored = storedCameraMode(offer.identity);
-
-    ModeOutcome outcome;
-    if (stored && offer.offers(*stored)) {
-        outcome = applyCameraMode(capture, *stored);
-        if (outcome.refused)
-            outcome.message =
-                QObject::tr("La camera ha rifiutato il formato %1: resta il suo formato (%2).")
-                    .arg(cameraModeText(*stored), cameraModeText(outcome.granted));
-    } else {
-        // Nothing to ask for: the capture keeps its mode, or returns to the
-        // one it had before a choice now withdrawn.
-        outcome.granted = readCaptureMode(capture);
-        if (fallback.isValid() && !sameMode(outcome.granted, fallback))
-            outcome.granted = applyCameraMode(capture, fallback).granted;
-        if (stored) {
-            outcome.wanted = *stored;
-            outcome.refused = true;
-            outcome.message =
-                QObject::tr("La camera non offre più il formato memorizzato %1: resta il suo "
-                            "formato (%2).")
-                    .arg(cameraModeText(*stored), cameraModeText(outcome.granted));
-        }
-    }
-
-    lastOutcome = outcome;
-    CoreNotices& notices = CoreNotices::instance();
-    if (outcome.granted.isValid())
-        emit notices.cameraModeGranted(cameraModeText(outcome.granted));
-    if (outcome.refused)
-        emit notices.cameraModeRefused(outcome.message);
-    return outcome;
-}
-
-ModeOutcome lastCameraModeOutcome()
-{
-    return lastOutcome;
 }

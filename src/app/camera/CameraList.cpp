@@ -1,13 +1,12 @@
 #include "CameraList.h"
 
+#include "SettingsStore.h"
+
 #include <QCameraInfo>
 #include <QMessageBox>
 #include <QObject>
 #include <QRegularExpression>
 #include <QSettings>
-
-const char* const kSettingsOrganization = "Sorvane Sport";
-const char* const kSettingsApplication = "Sorvane";
 
 namespace {
 
@@ -65,11 +64,10 @@ bool setCamera(int newCamera)
             "Impossibile configurare nuova camera di default, hardware non esistente."));
         return false;
     }
-    QSettings settings(QString::fromLatin1(kSettingsOrganization),
-                       QString::fromLatin1(kSettingsApplication));
-    settings.setValue(QString::fromLatin1(kDefaultCameraKey), newCamera);
-    settings.sync();
-    if (settings.status() != QSettings::NoError)
+    const std::unique_ptr<QSettings> settings = openSettingsStore();
+    settings->setValue(QString::fromLatin1(kDefaultCameraKey), newCamera);
+    settings->sync();
+    if (settings->status() != QSettings::NoError)
         return false;
     CameraID = newCamera;
     return true;
@@ -80,9 +78,7 @@ int getDefaultCamera()
     const int n = cameraScan().size();
     if (n == 0)
         showCritical(QObject::tr("Impossibile trovare camera collegata"));
-    QSettings settings(QString::fromLatin1(kSettingsOrganization),
-                       QString::fromLatin1(kSettingsApplication));
-    int value = settings.value(QString::fromLatin1(kDefaultCameraKey), 0).toInt();
+    int value = openSettingsStore()->value(QString::fromLatin1(kDefaultCameraKey), 0).toInt();
     if (value >= n) {
         showCritical(QObject::tr("La camera di default non é collegata"));
         value = 0;

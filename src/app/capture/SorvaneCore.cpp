@@ -1,6 +1,6 @@
 #include "SorvaneCore.h"
 
-#include "CameraFormat.h"
+#include "CameraNegotiation.h"
 #include "ColourMasks.h"
 #include "CoreNotices.h"
 #include "DisplayPlot.h"
@@ -50,6 +50,8 @@ int settingsRequest = 0;
 int openedDevice = -1;
 CameraMode openedMode;
 bool modeChangePending = false;
+// What the camera granted when its mode was last set up.
+ModeOutcome cameraOutcome;
 
 constexpr int kLiveWaitMs = 500;
 constexpr int kRunWaitMs = 1;
@@ -277,7 +279,7 @@ bool startCamera(QString openPath)
         OpenCvCaptureControl control(captVideo);
         openedMode = readCaptureMode(control);
         openedDevice = deviceID;
-        configureCameraCapture(control, deviceID);
+        configureCamera(control, deviceID);
     }
     readSource(origin);
     if (origin.empty())
@@ -321,8 +323,24 @@ bool applyPendingCameraMode()
     if (openedDevice < 0 || !captVideo.isOpened())
         return false;
     OpenCvCaptureControl control(captVideo);
-    configureCameraCapture(control, openedDevice, openedMode);
+    configureCamera(control, openedDevice, openedMode);
     return true;
+}
+
+ModeOutcome configureCamera(CaptureControl& capture, int captureDevice, const CameraMode& fallback)
+{
+    cameraOutcome = configureCameraCapture(capture, captureDevice, fallback);
+    CoreNotices& notices = CoreNotices::instance();
+    if (cameraOutcome.granted.isValid())
+        emit notices.cameraModeGranted(cameraModeText(cameraOutcome.granted));
+    if (cameraOutcome.refused)
+        emit notices.cameraModeRefused(cameraOutcome.message);
+    return cameraOutcome;
+}
+
+ModeOutcome lastCameraModeOutcome()
+{
+    return cameraOutcome;
 }
 
 void stopLoop()
@@ -460,6 +478,7 @@ void resetCoreForTesting()
     openedDevice = -1;
     openedMode = CameraMode();
     modeChangePending = false;
+    cameraOutcome = ModeOutcome();
     ++settingsRequest;
     activeSettings = requestedSettings = analysis::AnalysisSettings();
     activeColours = markerColourTable(activeSettings);

@@ -1,7 +1,7 @@
 #include "AnalysisSettingsDialog.h"
 
 #include "AnalysisSettingsStore.h"
-#include "CameraList.h"
+#include "SettingsStore.h"
 #include "SorvaneCore.h"
 
 #include <QDialogButtonBox>
@@ -160,16 +160,13 @@ void AnalysisSettingsDialog::edit(QWidget* parent)
 
 analysis::AnalysisSettings loadStoredAnalysisSettings()
 {
-    QSettings store(QString::fromLatin1(kSettingsOrganization),
-                    QString::fromLatin1(kSettingsApplication));
-    return readAnalysisSettings(store).settings;
+    return readAnalysisSettings(*openSettingsStore()).settings;
 }
 
 bool storeAnalysisSettings(const analysis::AnalysisSettings& settings)
 {
-    QSettings store(QString::fromLatin1(kSettingsOrganization),
-                    QString::fromLatin1(kSettingsApplication));
-    writeAnalysisSettings(store, settings);
-    store.sync();
-    return store.status() == QSettings::NoError;
+    const std::unique_ptr<QSettings> store = openSettingsStore();
+    writeAnalysisSettings(*store, settings);
+    store->sync();
+    return store->status() == QSettings::NoError;
 }

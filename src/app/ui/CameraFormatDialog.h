@@ -1,6 +1,6 @@
 #pragma once
 
-#include "CameraFormat.h"
+#include "CameraMode.h"
 
 #include <QDialog>
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "AnalysisSettings.h"
+#include "CameraNegotiation.h"
 #include "DisplayPlot.h"
 #include "FrameAnalysis.h"
 #include "PuntoTracciato.h"
@@ -59,6 +60,13 @@ int openedCameraDevice();
 // Does what requestCameraModeChange asked for; true when the mode was set
 // again. The capture loop calls it before each live frame.
 bool applyPendingCameraMode();
+// Sets up the mode of the camera the capture opened (configureCameraCapture),
+// reports it through CoreNotices and keeps it for lastCameraModeOutcome().
+ModeOutcome configureCamera(CaptureControl& capture, int captureDevice,
+                            const CameraMode& fallback = CameraMode());
+// What the camera in use granted when its mode was last set up; the granted
+// mode is invalid before any camera was configured.
+ModeOutcome lastCameraModeOutcome();
 
 // The analysis settings of the next slides (a slide keeps those it started
 // with).

@@ -32,7 +32,3 @@ int getCamera();
 // device name that the enumeration gives for it, or the index itself when the
 // enumeration names no such device.
 int captureDeviceForCamera(int cameraIndex);
-
-// The organization and application under which the settings store is opened.
-extern const char* const kSettingsOrganization;
-extern const char* const kSettingsApplication;
