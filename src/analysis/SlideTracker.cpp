@@ -9,7 +9,7 @@
 SlideTracker::SlideTracker(cv::Size centreSize, const analysis::AnalysisSettings& settings)
     : centreSize_(centreSize), tuning_(frameTuning(settings))
 {
-    traccia_.reserve(analysis::kTraceStartRecords);
+    trace_.reserve(analysis::kTraceStartRecords);
 }
 
 bool SlideTracker::feed(cv::Mat& frame, cv::Mat& output)
@@ -19,11 +19,11 @@ bool SlideTracker::feed(cv::Mat& frame, cv::Mat& output)
         centreSize_ = frame.size();
     // The trace is kept at its record count; the analysis appends a record
     // by growing it one past its end.
-    int idTraccia = static_cast<int>(traccia_.size());
+    int idTraccia = static_cast<int>(trace_.size());
     FrameFindings findings;
-    const int res = analyseFrame(frame, centreSize_, output, frameNum_, best_, traccia_, idTraccia,
+    const int res = analyseFrame(frame, centreSize_, output, frameNum_, best_, trace_, idTraccia,
                                  tuning_, &findings, &work_);
-    traccia_.resize(static_cast<std::size_t>(idTraccia));
+    trace_.resize(static_cast<std::size_t>(idTraccia));
     if (findings.areaRejected)
         rejectedAreas_.push_back(static_cast<float>(findings.rejectedArea));
     ended_ = res != 0;
@@ -41,11 +41,11 @@ bool SlideTracker::feed(cv::Mat& frame)
 
 std::vector<PuntoTracciato> SlideTracker::finish()
 {
-    int kept = static_cast<int>(traccia_.size());
-    cleanTrace(traccia_, kept);
-    traccia_.resize(static_cast<std::size_t>(kept));
+    int kept = static_cast<int>(trace_.size());
+    cleanTrace(trace_, kept);
+    trace_.resize(static_cast<std::size_t>(kept));
     std::vector<PuntoTracciato> records;
-    records.swap(traccia_);
+    records.swap(trace_);
     return records;
 }
 

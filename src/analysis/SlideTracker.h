@@ -62,7 +62,7 @@ public:
     // Frames fed before the empty one (or so far).
     int frames() const { return frameNum_ + (ended_ ? 0 : 1); }
     // The records stored so far, kept or not.
-    const std::vector<PuntoTracciato>& trace() const { return traccia_; }
+    const std::vector<PuntoTracciato>& trace() const { return trace_; }
     const std::vector<cv::KeyPoint>& bestSpot() const { return best_; }
     cv::Size centreSize() const { return centreSize_; }
     const analysis::AnalysisSettings& settings() const { return tuning_.settings; }
@@ -82,7 +82,7 @@ private:
     bool ended_ = false;
     FrameWork work_;
     std::vector<cv::KeyPoint> best_;
-    std::vector<PuntoTracciato> traccia_;
+    std::vector<PuntoTracciato> trace_;
     // Per frame that showed blobs left out for their area: the largest one's.
     std::vector<float> rejectedAreas_;
 };

@@ -9,6 +9,7 @@
 #include "StateWait.h"
 #include "StdoutCapture.h"
 #include "mainwindow.h"
+#include "SettingsStore.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -476,19 +477,19 @@ void TestMenus::chooseWhileCapturing()
     // Chosen once the loop runs; the window is closed once the choice, and
     // the box it asks, are over.
     bool openAfterAnswer = false;
-    int statoAfterAnswer = -1;
+    int runStateAfterAnswer = -1;
     WhenReady choose([&out] { return captureLoopRuns(out); },
                      [&] {
                          setStato(1);
                          action->trigger();
-                         statoAfterAnswer = getStato();
+                         runStateAfterAnswer = getStato();
                          openAfterAnswer = window->isVisible();
                      });
     runUntilClosed(*window, [&choose] { return choose.done(); });
     QVERIFY(choose.done());
 
     QCOMPARE(answerer.summary(), QStringList{kRestart});
-    QCOMPARE(statoAfterAnswer, 0);
+    QCOMPARE(runStateAfterAnswer, 0);
     QCOMPARE(openAfterAnswer, answer == Answer::Cancel);
     QCOMPARE(storedValue(storeFile), QStringLiteral("1"));
 }

@@ -144,20 +144,20 @@ MainWindow::MainWindow(QWidget* parent, const QStringList& videoFiles)
 
     // Picture and plot side by side, never one over the other; the handle
     // between them moves the border.
-    splitter_viste = new QSplitter(Qt::Horizontal, this);
-    splitter_viste->addWidget(label_video);
-    splitter_viste->addWidget(widget_grafico);
-    splitter_viste->setChildrenCollapsible(false);
+    viewSplitter_ = new QSplitter(Qt::Horizontal, this);
+    viewSplitter_->addWidget(label_video);
+    viewSplitter_->addWidget(widget_grafico);
+    viewSplitter_->setChildrenCollapsible(false);
     // Three fifths for the picture, two for the plot, whatever the window's
     // size: a 16:9 picture still fits its width at 1920x1080.
-    splitter_viste->setStretchFactor(0, 3);
-    splitter_viste->setStretchFactor(1, 2);
-    splitter_viste->setSizes({3000, 2000});
+    viewSplitter_->setStretchFactor(0, 3);
+    viewSplitter_->setStretchFactor(1, 2);
+    viewSplitter_->setSizes({3000, 2000});
 
     auto* central = new QWidget(this);
     auto* layout = new QGridLayout(central);
     layout->addWidget(button_start, 0, 0, 1, 1);
-    layout->addWidget(splitter_viste, 1, 0, 3, 5);
+    layout->addWidget(viewSplitter_, 1, 0, 3, 5);
     layout->addWidget(button_reset, 0, 2, 1, 1);
     layout->addWidget(button_resize, 0, 3, 1, 1);
     layout->addWidget(button_save, 0, 4, 1, 1);
@@ -184,15 +184,15 @@ MainWindow::~MainWindow()
 
 void MainWindow::createStatusBar()
 {
-    label_stato = new QLabel(this);
-    label_cattura = new QLabel(this);
-    statusBar()->addWidget(label_stato, 1);
-    statusBar()->addPermanentWidget(label_cattura);
+    slideStatus_ = new QLabel(this);
+    captureStatus_ = new QLabel(this);
+    statusBar()->addWidget(slideStatus_, 1);
+    statusBar()->addPermanentWidget(captureStatus_);
     showCapture();
     // A passing message (a menu's status tip, a note) takes the slide's
     // place while it lasts, also when it came before the window was shown.
-    connect(statusBar(), &QStatusBar::messageChanged, label_stato,
-            [this](const QString& message) { label_stato->setVisible(message.isEmpty()); });
+    connect(statusBar(), &QStatusBar::messageChanged, slideStatus_,
+            [this](const QString& message) { slideStatus_->setVisible(message.isEmpty()); });
 }
 
 void MainWindow::showStatusMessage(const QString& text, int timeoutMs)
@@ -247,19 +247,19 @@ void MainWindow::closeEvent(QCloseEvent* event)
 
 void MainWindow::createMenus(bool videosGiven)
 {
-    openAction = new QAction(tr("&Apri video…"), this);
-    openAction->setShortcut(QKeySequence::Open);
-    openAction->setStatusTip(tr("Analizzare video registrati, una slide per file"));
-    connect(openAction, &QAction::triggered, this, &MainWindow::on_open_clicked);
+    openAction_ = new QAction(tr("&Apri video…"), this);
+    openAction_->setShortcut(QKeySequence::Open);
+    openAction_->setStatusTip(tr("Analizzare video registrati, una slide per file"));
+    connect(openAction_, &QAction::triggered, this, &MainWindow::on_open_clicked);
 
-    exportAction = new QAction(tr("Esporta &dati…"), this);
-    exportAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_E));
-    exportAction->setStatusTip(tr("Scrivere i dati delle slide del grafico in un file CSV"));
-    connect(exportAction, &QAction::triggered, this, &MainWindow::on_export_clicked);
+    exportAction_ = new QAction(tr("Esporta &dati…"), this);
+    exportAction_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_E));
+    exportAction_->setStatusTip(tr("Scrivere i dati delle slide del grafico in un file CSV"));
+    connect(exportAction_, &QAction::triggered, this, &MainWindow::on_export_clicked);
 
-    sessionsAction = new QAction(tr("Apri &cartella sessioni"), this);
-    sessionsAction->setStatusTip(tr("Aprire la cartella dei file di sessione"));
-    connect(sessionsAction, &QAction::triggered, this, &MainWindow::on_sessions_clicked);
+    sessionsAction_ = new QAction(tr("Apri &cartella sessioni"), this);
+    sessionsAction_->setStatusTip(tr("Aprire la cartella dei file di sessione"));
+    connect(sessionsAction_, &QAction::triggered, this, &MainWindow::on_sessions_clicked);
 
     exitAction = new QAction(tr("&Esci"), this);
     exitAction->setStatusTip(tr("Exit the application"));
@@ -269,17 +269,17 @@ void MainWindow::createMenus(bool videosGiven)
     saveAction->setStatusTip(tr("Salvare grafico come immagine .png"));
     connect(saveAction, &QAction::triggered, this, &MainWindow::on_button_save_clicked);
 
-    analysisSettingsAction = new QAction(tr("&Impostazioni analisi…"), this);
-    analysisSettingsAction->setStatusTip(tr("Scala e colori del marcatore per le prossime slide"));
-    connect(analysisSettingsAction, &QAction::triggered, this,
+    analysisSettingsAction_ = new QAction(tr("&Impostazioni analisi…"), this);
+    analysisSettingsAction_->setStatusTip(tr("Scala e colori del marcatore per le prossime slide"));
+    connect(analysisSettingsAction_, &QAction::triggered, this,
             &MainWindow::on_analysisSettings_triggered);
 
     fileMenu = menuBar()->addMenu(tr("&File"));
-    fileMenu->addAction(openAction);
+    fileMenu->addAction(openAction_);
     fileMenu->addAction(saveAction);
-    fileMenu->addAction(exportAction);
-    fileMenu->addAction(sessionsAction);
-    fileMenu->addAction(analysisSettingsAction);
+    fileMenu->addAction(exportAction_);
+    fileMenu->addAction(sessionsAction_);
+    fileMenu->addAction(analysisSettingsAction_);
     fileMenu->addSeparator();
     fileMenu->addAction(exitAction);
 
@@ -308,7 +308,7 @@ void MainWindow::createMenus(bool videosGiven)
 
     cameraMenu = menuBar()->addMenu(tr("&Seleziona camera"));
 
-    cameraActions.fill(nullptr);
+    cameraActions_.fill(nullptr);
     for (int k = i; k >= 0; --k) {
         // The description's first character is the entry's mnemonic; an "&"
         // inside the description is doubled so that it shows as itself.
@@ -319,18 +319,18 @@ void MainWindow::createMenus(bool videosGiven)
         connect(action, &QAction::triggered, this, [this, k] { on_toggle_camera_clicked(k); });
         cameraGroup->addAction(action);
         cameraMenu->addAction(action);
-        cameraActions[static_cast<std::size_t>(k)] = action;
+        cameraActions_[static_cast<std::size_t>(k)] = action;
     }
 
     // A stored default below zero checks no entry.
     if (d >= 0 && d <= 3)
-        cameraActions[static_cast<std::size_t>(d)]->setChecked(true);
+        cameraActions_[static_cast<std::size_t>(d)]->setChecked(true);
 
-    cameraFormatAction = new QAction(tr("&Formato…"), this);
-    cameraFormatAction->setStatusTip(tr("Formato, dimensioni e frequenza della camera in uso"));
-    connect(cameraFormatAction, &QAction::triggered, this, &MainWindow::on_cameraFormat_triggered);
+    cameraFormatAction_ = new QAction(tr("&Formato…"), this);
+    cameraFormatAction_->setStatusTip(tr("Formato, dimensioni e frequenza della camera in uso"));
+    connect(cameraFormatAction_, &QAction::triggered, this, &MainWindow::on_cameraFormat_triggered);
     cameraMenu->addSeparator();
-    cameraMenu->addAction(cameraFormatAction);
+    cameraMenu->addAction(cameraFormatAction_);
 }
 
 void MainWindow::on_analysisSettings_triggered()
@@ -469,14 +469,14 @@ void MainWindow::on_sessions_clicked()
 void MainWindow::showCapture()
 {
     if (captureWidth_ < 0) {
-        label_cattura->setText(cameraNames_.isEmpty() ? tr("Nessuna camera collegata")
+        captureStatus_->setText(cameraNames_.isEmpty() ? tr("Nessuna camera collegata")
                                                       : tr("Nessuna immagine"));
         return;
     }
     if (captureRate_.isEmpty())
-        label_cattura->setText(tr("%1×%2").arg(captureWidth_).arg(captureHeight_));
+        captureStatus_->setText(tr("%1×%2").arg(captureWidth_).arg(captureHeight_));
     else
-        label_cattura->setText(
+        captureStatus_->setText(
             tr("%1×%2 · %3 fps").arg(captureWidth_).arg(captureHeight_).arg(captureRate_));
 }
 
@@ -532,7 +532,7 @@ void MainWindow::slideProgress(int frames, int records)
     const QString fps =
         elapsed > 0 ? QLocale().toString(frames * 1000.0 / static_cast<double>(elapsed), 'f', 1)
                     : QStringLiteral("–");
-    label_stato->setText(tr("Slide %1 · frame %2 · %3 punti · %4 fps")
+    slideStatus_->setText(tr("Slide %1 · frame %2 · %3 punti · %4 fps")
                              .arg(getSlideNr())
                              .arg(frames)
                              .arg(records)
@@ -578,9 +578,9 @@ void MainWindow::slideDrawn(const FinishedSlide& slide)
     }
 
     if (kept == 0)
-        label_stato->setText(tr("Nessun marcatore trovato in %1 frame").arg(slide.frames));
+        slideStatus_->setText(tr("Nessun marcatore trovato in %1 frame").arg(slide.frames));
     else
-        label_stato->setText(tr("Slide %1: %2 punti tenuti su %3 frame analizzati")
+        slideStatus_->setText(tr("Slide %1: %2 punti tenuti su %3 frame analizzati")
                                  .arg(slide.slideNr)
                                  .arg(kept)
                                  .arg(slide.frames));

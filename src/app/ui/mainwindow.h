@@ -64,21 +64,23 @@ private:
     QPushButton* button_reset = nullptr;
     QPushButton* button_resize = nullptr;
     QPushButton* button_save = nullptr;
+    // Hidden at once, outside the layout and connected to nothing: kept
+    // because the window's children include it.
     QPushButton* button_test = nullptr;
     QCustomPlot* widget_grafico = nullptr;
     QLabel* label_video = nullptr;
-    QSplitter* splitter_viste = nullptr;
-    QLabel* label_stato = nullptr;
-    QLabel* label_cattura = nullptr;
-    QAction* openAction = nullptr;
-    QAction* exportAction = nullptr;
-    QAction* sessionsAction = nullptr;
+    QSplitter* viewSplitter_ = nullptr;
+    QLabel* slideStatus_ = nullptr;
+    QLabel* captureStatus_ = nullptr;
+    QAction* openAction_ = nullptr;
+    QAction* exportAction_ = nullptr;
+    QAction* sessionsAction_ = nullptr;
     QAction* saveAction = nullptr;
     QAction* exitAction = nullptr;
-    QAction* analysisSettingsAction = nullptr;
-    QAction* cameraFormatAction = nullptr;
+    QAction* analysisSettingsAction_ = nullptr;
+    QAction* cameraFormatAction_ = nullptr;
     // The camera menu's entries by camera index; null past the cameras found.
-    std::array<QAction*, 4> cameraActions{};
+    std::array<QAction*, 4> cameraActions_{};
     QMenu* fileMenu = nullptr;
     QMenu* cameraMenu = nullptr;
     QActionGroup* cameraGroup = nullptr;
