@@ -470,7 +470,7 @@ void MainWindow::showCapture()
 {
     if (captureWidth_ < 0) {
         captureStatus_->setText(cameraNames_.isEmpty() ? tr("Nessuna camera collegata")
-                                                      : tr("Nessuna immagine"));
+                                                       : tr("Nessuna immagine"));
         return;
     }
     if (captureRate_.isEmpty())
@@ -533,10 +533,10 @@ void MainWindow::slideProgress(int frames, int records)
         elapsed > 0 ? QLocale().toString(frames * 1000.0 / static_cast<double>(elapsed), 'f', 1)
                     : QStringLiteral("–");
     slideStatus_->setText(tr("Slide %1 · frame %2 · %3 punti · %4 fps")
-                             .arg(getSlideNr())
-                             .arg(frames)
-                             .arg(records)
-                             .arg(fps));
+                              .arg(getSlideNr())
+                              .arg(frames)
+                              .arg(records)
+                              .arg(fps));
 }
 
 void MainWindow::slideFinished(const FinishedSlide& slide)
@@ -581,9 +581,9 @@ void MainWindow::slideDrawn(const FinishedSlide& slide)
         slideStatus_->setText(tr("Nessun marcatore trovato in %1 frame").arg(slide.frames));
     else
         slideStatus_->setText(tr("Slide %1: %2 punti tenuti su %3 frame analizzati")
-                                 .arg(slide.slideNr)
-                                 .arg(kept)
-                                 .arg(slide.frames));
+                                  .arg(slide.slideNr)
+                                  .arg(kept)
+                                  .arg(slide.frames));
 }
 
 QString MainWindow::problemText(VideoProblem problem) const
