@@ -187,13 +187,8 @@ QByteArray csvText(const QStringList& files, const std::vector<VideoSlide>& slid
 QImage plotImage(const std::vector<VideoSlide>& slides, QSize size)
 {
     QCustomPlot plot;
-    for (std::size_t i = 0; i < slides.size(); ++i) {
-        QVector<double> y;
-        QVector<double> distanzaRelativa;
-        const std::vector<PuntoTracciato>& kept = slides[i].kept;
-        traceToCurve(kept, static_cast<int>(kept.size()), y, distanzaRelativa);
-        DisplayPlot(&plot, y, distanzaRelativa, static_cast<int>(i));
-    }
+    for (std::size_t i = 0; i < slides.size(); ++i)
+        plotRecords(&plot, slides[i].kept, static_cast<int>(i));
     return plot.toPixmap(size.width(), size.height(), 1.0).toImage();
 }
 

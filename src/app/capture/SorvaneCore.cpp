@@ -100,10 +100,7 @@ void plotSlide(QCustomPlot& widget_grafico, FinishedSlide& slide)
     slide.slideNr = slideNr;
     if (listener != nullptr)
         listener->slideFinished(slide);
-    QVector<double> y;
-    QVector<double> distanzaRelativa;
-    traceToCurve(slide.kept, static_cast<int>(slide.kept.size()), y, distanzaRelativa);
-    DisplayPlot(&widget_grafico, y, distanzaRelativa, slideNr);
+    plotRecords(&widget_grafico, slide.kept, slideNr);
     slideNr += 1;
     if (listener != nullptr)
         listener->slideDrawn(slide);
