@@ -45,7 +45,7 @@ constexpr int kMostJobs = 256;
 
 const char* const kName = "sorvane-analyze";
 // The first line of every CSV that the tool writes.
-const QByteArray kCsvHeader("slide,file,frame,x,y,limiteSx,limiteDx,distanzaRelativa\n");
+const QByteArray kCsvHeader = slidecsv::header() + '\n';
 const QByteArray kPngSignature("\x89PNG\r\n\x1a\n", 8);
 
 // Messages are built as bytes, so that file names are printed as the system
