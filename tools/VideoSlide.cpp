@@ -3,6 +3,7 @@
 #include "ContainerLength.h"
 #include "FileNames.h"
 #include "FrameReader.h"
+#include "SlideAdvice.h"
 #include "SlideTracker.h"
 #include "UprightVideo.h"
 
@@ -41,21 +42,6 @@ QString fileProblem(const QByteArray& path)
     if (S_ISREG(info.st_mode) && info.st_size == 0)
         return QStringLiteral("empty file, no frames");
     return {};
-}
-
-QString adviceText(const MarkerSizeHint& hint)
-{
-    return QStringLiteral("no record kept, but %1 of %2 frames showed blobs of the marker's colour "
-                          "of about %3 square pixels, %4 the accepted %5 to %6: try "
-                          "--marker-scale %7 (markerScale in the [analysis] group of a "
-                          "--settings file)")
-        .arg(hint.frames)
-        .arg(hint.framesFed)
-        .arg(QString::number(hint.typicalArea, 'f', 0),
-             hint.tooLarge ? QStringLiteral("larger than") : QStringLiteral("smaller than"),
-             QString::number(static_cast<double>(hint.minArea), 'g', 4),
-             QString::number(static_cast<double>(hint.maxArea), 'g', 4),
-             QString::number(hint.suggestedScale, 'f', 1));
 }
 
 } // namespace
@@ -117,7 +103,7 @@ VideoSlide analyseVideoFile(const QString& path, const SlideProgress& progress,
     slide.analysed = true;
     const MarkerSizeHint hint = tracker.markerSizeHint(slide.kept.size());
     if (hint.applies)
-        slide.advice = adviceText(hint);
+        slide.advice = markerSizeAdviceForTool(hint);
     if (!failure.isEmpty()) {
         slide.error = failure;
         return slide;

@@ -7,10 +7,10 @@
 #include "EventWait.h"
 #include "FrameAnalysis.h"
 #include "FrameDisplay.h"
+#include "SlideAdvice.h"
 #include "UprightVideo.h"
 
 #include <QLabel>
-#include <QLocale>
 #include <QThreadPool>
 
 #include <opencv2/videoio.hpp>
@@ -384,27 +384,6 @@ void setRunListener(RunListener* newListener)
 RunListener* runListener()
 {
     return listener;
-}
-
-QString markerSizeAdvice(const MarkerSizeHint& hint)
-{
-    const QLocale locale;
-    const QString text =
-        hint.tooLarge
-            ? QObject::tr("Nessun punto tenuto: in %1 frame su %2 c'erano macchie del colore del "
-                          "marcatore di circa %3 px², più grandi dell'intervallo ammesso (%4–%5 "
-                          "px²). Provare la scala del marcatore %6 in File → Impostazioni "
-                          "analisi…")
-            : QObject::tr("Nessun punto tenuto: in %1 frame su %2 c'erano macchie del colore del "
-                          "marcatore di circa %3 px², più piccole dell'intervallo ammesso (%4–%5 "
-                          "px²). Provare la scala del marcatore %6 in File → Impostazioni "
-                          "analisi…");
-    return text.arg(hint.frames)
-        .arg(hint.framesFed)
-        .arg(locale.toString(hint.typicalArea, 'f', 0))
-        .arg(locale.toString(static_cast<double>(hint.minArea), 'g', 4))
-        .arg(locale.toString(static_cast<double>(hint.maxArea), 'g', 4))
-        .arg(locale.toString(hint.suggestedScale, 'f', 1));
 }
 
 analysis::AnalysisSettings analysisSettings()
