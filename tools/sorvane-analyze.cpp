@@ -6,6 +6,7 @@
 #include "ColourMasks.h"
 #include "DisplayPlot.h"
 #include "FileNames.h"
+#include "OutputFile.h"
 #include "OutputFiles.h"
 #include "SlideCsv.h"
 #include "VideoSlide.h"

@@ -6,6 +6,7 @@
 #include "CoreNotices.h"
 #include "DisplayPlot.h"
 #include "InstallPaths.h"
+#include "OutputFile.h"
 #include "SlideCsv.h"
 #include "SorvaneCore.h"
 
@@ -28,7 +29,6 @@
 #include <QMenuBar>
 #include <QMimeData>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QScreen>
 #include <QSplitter>
 #include <QStandardPaths>
@@ -448,9 +448,8 @@ void MainWindow::on_export_clicked()
         csv += exportRows(i, plotted_[i]);
 
     // Written beside its place and renamed into it when whole.
-    QSaveFile file(fileName);
-    const bool written =
-        file.open(QIODevice::WriteOnly) && file.write(csv) == csv.size() && file.commit();
+    OutputFile file(QFile::encodeName(fileName));
+    const bool written = file.open() && file.write(csv) && file.commit();
     if (!written)
         QMessageBox::critical(this, tr("Sorvane"),
                               tr("Impossibile esportare i dati in %1:\n%2")
