@@ -4,9 +4,12 @@
 
 #include <sys/types.h>
 
-// What the tool needs to write its outputs without destroying anything: which
-// names are one file and what an existing file holds. Names are the system's
-// bytes (see FileNames).
+struct AnalyzeOptions;
+
+// What the tool checks before it writes an output: which names are one file
+// and what an existing file holds, so that an output never replaces a video,
+// the other output or a file the tool could not have written. Names are the
+// system's bytes (see FileNames).
 
 // A file as the file system knows it.
 struct FileIdentity
@@ -36,3 +39,9 @@ enum class Existing {
     Unwritable,  // a folder or another kind of file
 };
 Existing existingOutput(const QByteArray& path, const QByteArray& signature);
+
+// Why the outputs that the options name may not be written: one is a video
+// or both are one file, or, without --force, one would replace a file the
+// tool could not have written. The usage error's message; empty when they
+// may be written.
+QByteArray outputsProblem(const AnalyzeOptions& options);
