@@ -13,7 +13,7 @@
 // --benchmark_repetitions=3.)
 
 #include "AnalysisParameters.h"
-#include "ColourMasks.h"
+#include "ColourTable.h"
 #include "Fixtures.h"
 #include "RealisticSlide.h"
 #include "ReferenceAnalysis.h"

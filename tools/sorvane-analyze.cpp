@@ -3,7 +3,7 @@
 // plot draws them, without a display.
 
 #include "AnalysisSettingsStore.h"
-#include "ColourMasks.h"
+#include "ColourTable.h"
 #include "DisplayPlot.h"
 #include "FileNames.h"
 #include "OutputFiles.h"

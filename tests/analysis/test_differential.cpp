@@ -5,7 +5,7 @@
 // relative position by its bits), the marked frame and the annotated output
 // pixel by pixel.
 
-#include "ColourMasks.h"
+#include "ColourTable.h"
 #include "Exactness.h"
 #include "Fixtures.h"
 #include "FrameAnalysis.h"
@@ -17,6 +17,7 @@
 #include "RunState.h"
 #include "SlideVideo.h"
 #include "SorvaneCore.h"
+#include "SpotMask.h"
 
 #include <QTemporaryDir>
 #include <QtTest>
