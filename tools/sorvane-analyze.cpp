@@ -2,6 +2,7 @@
 // with the kept records written as CSV and the slides drawn as the window's
 // plot draws them, without a display.
 
+#include "AnalysisParameters.h"
 #include "AnalysisSettingsStore.h"
 #include "ColourTable.h"
 #include "DisplayPlot.h"
@@ -517,9 +518,10 @@ int main(int argc, char* argv[])
                                  QStringLiteral("no marker found in %1 frames").arg(slide.frames));
             else
                 reporter.warning(video, QStringLiteral("no record kept of %1 frames: every marker "
-                                                       "was rejected or its stone was 99 pixels "
+                                                       "was rejected or its stone was %2 pixels "
                                                        "wide or less")
-                                            .arg(slide.frames));
+                                            .arg(slide.frames)
+                                            .arg(analysis::kNarrowestStone));
         }
         anyAnalysed = anyAnalysed || slide.analysed;
     };

@@ -183,7 +183,8 @@ void drawLimits(cv::Mat& image, int pointSx, int pointDx, int keypointY)
 {
     for (const int column : {pointSx, pointDx})
         cv::line(image, cv::Point(column, keypointY - kMarkHalfHeight),
-                 cv::Point(column, keypointY + kMarkHalfHeight), kGreen, 2, cv::LINE_8, 0);
+                 cv::Point(column, keypointY + kMarkHalfHeight), kGreen, kMarkThickness, cv::LINE_8,
+                 0);
 }
 
 } // namespace
