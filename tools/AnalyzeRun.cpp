@@ -1,5 +1,6 @@
 #include "AnalyzeRun.h"
 
+#include "AnalysisParameters.h"
 #include "DisplayPlot.h"
 #include "OutputFile.h"
 #include "Reporter.h"
@@ -87,9 +88,10 @@ int runAnalysis(const AnalyzeOptions& options, const analysis::AnalysisSettings&
                                  QStringLiteral("no marker found in %1 frames").arg(slide.frames));
             else
                 reporter.warning(video, QStringLiteral("no record kept of %1 frames: every marker "
-                                                       "was rejected or its stone was 99 pixels "
+                                                       "was rejected or its stone was %2 pixels "
                                                        "wide or less")
-                                            .arg(slide.frames));
+                                            .arg(slide.frames)
+                                            .arg(analysis::kNarrowestStone));
         }
         anyAnalysed = anyAnalysed || slide.analysed;
     };

@@ -1,6 +1,6 @@
 #include "VideoJobs.h"
 
-#include "ColourMasks.h"
+#include "ColourTable.h"
 #include "Reporter.h"
 
 #include <QElapsedTimer>

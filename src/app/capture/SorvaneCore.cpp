@@ -1,7 +1,7 @@
 #include "SorvaneCore.h"
 
 #include "CameraNegotiation.h"
-#include "ColourMasks.h"
+#include "ColourTable.h"
 #include "CoreNotices.h"
 #include "DisplayPlot.h"
 #include "EventWait.h"
