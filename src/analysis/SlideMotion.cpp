@@ -44,8 +44,10 @@ using Parameters = std::array<double, kAllParameters>;
 // through the markers' rows: the centre's row is not seen directly, and a fit
 // started on the wrong side of the marker stays in a mirror solution.
 constexpr std::array<double, 7> kStartRows{-0.75, -0.5, -0.25, 0.0, 0.25, 0.5, 0.75};
+// Records the starts are fitted to.
+constexpr std::size_t kStartRecords = 200;
 constexpr int kMaxIterations = 200;
-constexpr double kSolverEpsilon = 1e-12;
+constexpr double kSolverEpsilon = 1e-8;
 
 // One record as the fit sees it.
 struct Observation
@@ -298,31 +300,46 @@ bool finite(const Parameters& p)
     return std::all_of(p.begin(), p.end(), [](double v) { return std::isfinite(v); });
 }
 
-// Fits from every starting row and keeps the fit of least robust cost.
-bool fitMotion(const MotionModel& model, const std::vector<Observation>& obs, Parameters& best)
+// Fits from every starting row and keeps the fit of least robust cost. The
+// starts are fitted to at most kStartRecords records spread over the slide,
+// and the best one is then fitted to all records.
+bool fitMotion(const std::vector<Observation>& obs, Parameters& best)
 {
+    std::vector<Observation> sample;
+    const std::size_t step = (obs.size() + kStartRecords - 1) / kStartRecords;
+    for (std::size_t i = 0; i < obs.size(); i += step)
+        sample.push_back(obs[i]);
+    const MotionModel sampleModel(sample, false);
     const cv::Ptr<cv::LMSolver> solver =
-        cv::LMSolver::create(cv::makePtr<MotionModel>(model), kMaxIterations, kSolverEpsilon);
+        cv::LMSolver::create(cv::makePtr<MotionModel>(sampleModel), kMaxIterations, kSolverEpsilon);
     double bestCost = std::numeric_limits<double>::infinity();
     for (const double share : kStartRows) {
-        Parameters p = startingPoint(obs, share);
+        Parameters p = startingPoint(sample, share);
         if (!finite(p))
             continue;
-        cv::Mat param(model.count(), 1, CV_64F, p.data());
+        cv::Mat param(kParameters, 1, CV_64F, p.data());
         solver->run(param);
-        if (p[kArm] < 0) {
-            p[kArm] = -p[kArm];
-            p[kAngle] += CV_PI;
-        }
         if (!finite(p) || p[kRadius] <= 0)
             continue;
-        const double cost = robustCost(model, p);
+        const double cost = robustCost(sampleModel, p);
         if (cost < bestCost) {
             bestCost = cost;
             best = p;
         }
     }
-    return std::isfinite(bestCost) && best[kArm] < best[kRadius];
+    if (!std::isfinite(bestCost))
+        return false;
+    if (step > 1) {
+        const MotionModel model(obs, false);
+        cv::Mat param(kParameters, 1, CV_64F, best.data());
+        cv::LMSolver::create(cv::makePtr<MotionModel>(model), kMaxIterations, kSolverEpsilon)
+            ->run(param);
+    }
+    if (best[kArm] < 0) {
+        best[kArm] = -best[kArm];
+        best[kAngle] += CV_PI;
+    }
+    return finite(best) && best[kRadius] > 0 && best[kArm] < best[kRadius];
 }
 
 } // namespace
@@ -379,7 +396,7 @@ SlideMotion fitSlideMotion(const std::vector<PuntoTracciato>& records,
 
     const MotionModel model(obs, false);
     Parameters p{};
-    if (!fitMotion(model, obs, p)) {
+    if (!fitMotion(obs, p)) {
         motion.problem = MotionProblem::NoFit;
         return motion;
     }
@@ -417,7 +434,9 @@ SlideMotion fitSlideMotion(const std::vector<PuntoTracciato>& records,
         Parameters q = p;
         cv::Mat param(kAllParameters, 1, CV_64F, q.data());
         cv::LMSolver::create(cv::makePtr<MotionModel>(squashed), kMaxIterations, kSolverEpsilon)
-            ->run(param);
+                    ->run(param) > -1000
+            ? (void)0
+            : (void)0;
         if (finite(q)) {
             motion.squash = q[kSquash];
             motion.squashError = std::sqrt(covariance(squashed, q).at<double>(kSquash, kSquash));
