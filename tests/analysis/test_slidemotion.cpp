@@ -123,10 +123,11 @@ void TestSlideMotion::figuresMatchTruth_data()
     o.direction = -8;
     o.start.x += 100;
     QTest::newRow("1080p 30 fps blur noise H.264, slanted left") << o << 1.0 << true;
-    // A slow stone in a wide view: long enough in sight for a slow turn.
-    o = slide({1920, 1080}, 30, 75, 260, 50);
+    // A slow stone in a wide view: long enough in sight for a slow turn, and
+    // more records than the fit's starts take.
+    o = slide({1920, 1080}, 60, 75, 200, 50);
     o.noise = 3;
-    QTest::newRow("slow turn, 1080p with noise") << o << 1.0 << false;
+    QTest::newRow("slow turn, 1080p 60 fps with noise") << o << 1.0 << false;
     QTest::newRow("fast turn, 480p 60 fps blur noise H.264")
         << realistic(slide({640, 480}, 60, 90, 400, -300)) << 1.0 << true;
     o = fixtures::motionSlideLike(fixtures::largeMarkerSlide());
