@@ -116,10 +116,13 @@ constexpr double kMotionResidualTrim = 0.1; // of the residuals
 constexpr double kMotionMaxResidual = 1.0; // pixels
 // The roundness check fits the stone's height over its width too. Round
 // stones gave 0.97 to 1.07 with a fifth of a turn seen (standard error 0.02
-// to 0.06), 0.99 to 1.01 over half a turn or more; a stone squashed to 0.94
-// gave 0.93 to 0.96, 3 to 7 standard errors from 1. A squash beyond both
-// bounds below makes the stone not round. The speed along the slide is off by
-// about the squash: a squash up to about 4% passes unnoticed.
+// to 0.06: at most 1.8 standard errors from 1), 0.99 to 1.01 over half a turn
+// or more. A stone squashed to 0.94 gave 0.93 to 0.96, 2.8 to 30 standard
+// errors from 1, refused from a quarter turn on; one squashed to 0.96 is
+// refused from half a turn on at 1080p and a turn at 480p. A squash beyond
+// both bounds below makes the stone not round. The speed along the slide is
+// off by about the squash: a squash up to about 4% may pass unnoticed, a
+// larger one when the marker turns less than a quarter turn.
 constexpr double kMotionMaxSquash = 0.03;   // of the width
 constexpr double kMotionSquashSigmas = 2.5; // standard errors
 // A marker that turned less than this between the first and last record
