@@ -44,8 +44,13 @@ using Parameters = std::array<double, kAllParameters>;
 // through the markers' rows: the centre's row is not seen directly, and a fit
 // started on the wrong side of the marker stays in a mirror solution.
 constexpr std::array<double, 7> kStartRows{-0.75, -0.5, -0.25, 0.0, 0.25, 0.5, 0.75};
+// Starting vertical speeds of the centre, from the markers' rows' speed, in
+// steps of the stone's diameter over the slide's time: a marker that turns
+// from the centre's top to its bottom during the slide runs ahead of the
+// centre by up to that much.
+constexpr std::array<double, 3> kStartSpeeds{-1.0, 0.0, 1.0};
 // Records the starts are fitted to.
-constexpr std::size_t kStartRecords = 200;
+constexpr std::size_t kStartRecords = 100;
 constexpr int kMaxIterations = 200;
 constexpr double kSolverEpsilon = 1e-8;
 
@@ -209,10 +214,10 @@ double median(std::vector<double> v)
 }
 
 // A starting point with the centre's row offset by `rowShare` of the radius
-// from the markers' line: the centre's column and velocity from the chords'
-// middles, the marker's angles about that centre unwrapped and fitted with a
-// line.
-Parameters startingPoint(const std::vector<Observation>& obs, double rowShare)
+// from the markers' line and its speed by `speedStep` diameters over the
+// slide's time: the centre's column and velocity from the chords' middles,
+// the marker's angles about that centre unwrapped and fitted with a line.
+Parameters startingPoint(const std::vector<Observation>& obs, double rowShare, double speedStep)
 {
     Parameters p{};
     p[kSquash] = 1.0;
@@ -251,6 +256,9 @@ Parameters startingPoint(const std::vector<Observation>& obs, double rowShare)
     }
     fitLine(tau, value, p[kCy], p[kVy]);
     p[kCy] += rowShare * p[kRadius];
+    const double duration = obs.back().tau - obs.front().tau;
+    if (duration > 0)
+        p[kVy] += speedStep * 2.0 * p[kRadius] / duration;
 
     std::vector<double> angles;
     std::vector<double> distances;
@@ -314,17 +322,19 @@ bool fitMotion(const std::vector<Observation>& obs, Parameters& best)
         cv::LMSolver::create(cv::makePtr<MotionModel>(sampleModel), kMaxIterations, kSolverEpsilon);
     double bestCost = std::numeric_limits<double>::infinity();
     for (const double share : kStartRows) {
-        Parameters p = startingPoint(sample, share);
-        if (!finite(p))
-            continue;
-        cv::Mat param(kParameters, 1, CV_64F, p.data());
-        solver->run(param);
-        if (!finite(p) || p[kRadius] <= 0)
-            continue;
-        const double cost = robustCost(sampleModel, p);
-        if (cost < bestCost) {
-            bestCost = cost;
-            best = p;
+        for (const double speed : kStartSpeeds) {
+            Parameters p = startingPoint(sample, share, speed);
+            if (!finite(p))
+                continue;
+            cv::Mat param(kParameters, 1, CV_64F, p.data());
+            solver->run(param);
+            if (!finite(p) || p[kRadius] <= 0)
+                continue;
+            const double cost = robustCost(sampleModel, p);
+            if (cost < bestCost) {
+                bestCost = cost;
+                best = p;
+            }
         }
     }
     if (!std::isfinite(bestCost))
@@ -434,9 +444,7 @@ SlideMotion fitSlideMotion(const std::vector<PuntoTracciato>& records,
         Parameters q = p;
         cv::Mat param(kAllParameters, 1, CV_64F, q.data());
         cv::LMSolver::create(cv::makePtr<MotionModel>(squashed), kMaxIterations, kSolverEpsilon)
-                    ->run(param) > -1000
-            ? (void)0
-            : (void)0;
+            ->run(param);
         if (finite(q)) {
             motion.squash = q[kSquash];
             motion.squashError = std::sqrt(covariance(squashed, q).at<double>(kSquash, kSquash));

@@ -27,25 +27,29 @@ enum class TurnDirection {
     CounterClockwise,
 };
 
-// Why a slide's motion has no figures.
+// Why a slide's motion has no figures: the first of these that holds, in
+// this order.
 enum class MotionProblem {
     None,
     // The times are not one finite, strictly increasing time per record.
     BadTimes,
-    // Fewer than kMotionMinRecords records whose marker and chord can be used.
+    // Fewer than kMotionMinRecords records, or records whose marker is clear
+    // of the picture's edge.
     TooFewRecords,
     // The stone was cut by the picture's left or right edge in more than
     // kMotionMaxCutShare of the records.
     StoneCut,
     // The fit found no motion (it did not converge, or to no stone).
     NoFit,
-    // The fit's RMS residual exceeds kMotionMaxResidual: the stone does not
-    // look round (a camera that does not look straight down on it).
-    NotRound,
     // The marker turned less than kMotionMinTurn degrees between the first
     // and the last record: the centre's row, and with it the stone's size, is
     // not determined.
     TooLittleTurn,
+    // The stone does not look round (a camera that does not look straight
+    // down on it): the fit's RMS residual exceeds kMotionMaxResidual, or the
+    // stone's fitted height over width differs from 1 by more than
+    // kMotionMaxSquash and kMotionSquashSigmas standard errors.
+    NotRound,
     // The records leave the speed or the turn rate uncertain: one standard
     // error of the fit above kMotionMaxSpeedSpread of the speed or
     // kMotionMaxTurnRateSpread of the turn rate (a short slide, few records).
@@ -96,12 +100,13 @@ struct SlideMotion
     // One entry per record given, in order; empty without figures.
     std::vector<MotionRecord> records;
 
-    // What the fit found, also when its figures are refused for NotRound or
-    // TooLittleTurn (otherwise 0): the RMS of its residuals over the used
-    // markers' coordinates and the used chords' ends (pixels), the centre at
-    // the first record's time and its velocity (pixels, pixels per second),
-    // the stone's diameter and the marker's distance from the centre (pixels)
-    // and the marker's total turn (degrees, signed clockwise).
+    // What the fit found, also when its figures are refused for NotRound,
+    // TooLittleTurn or Uncertain (otherwise 0): the RMS of its residuals over
+    // the used markers' coordinates and the used chords' ends, leaving out the
+    // largest kMotionResidualTrim share (pixels); the centre at the first
+    // record's time and its velocity (pixels, pixels per second); the stone's
+    // diameter and the marker's distance from the centre (pixels); the
+    // marker's total turn (degrees, signed clockwise).
     double rmsResidual = 0.0;
     cv::Point2d centre;
     cv::Point2d velocity;
