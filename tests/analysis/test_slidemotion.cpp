@@ -143,6 +143,13 @@ void TestSlideMotion::figuresMatchTruth_data()
     for (int i = 0; i < 24; ++i)
         o.frameTimes.push_back((i + i / 2) / 30.0 + (i % 2 == 1 ? 0.005 : -0.003) * (i > 0));
     QTest::newRow("uneven frame times, dropped frames") << o << 1.0 << false;
+    // The stone comes in through the top edge, its marker above the centre:
+    // the first markers are cut by the edge, their rows pulled down, and are
+    // left out of the fit.
+    o = slide({640, 480}, 30, 90, 300, 300);
+    o.start.y = 40;
+    o.startAngle = -90;
+    QTest::newRow("marker coming in through the top edge") << o << 1.0 << false;
 }
 
 // The fit of the records of a generated slide gives its truth: the speed and
@@ -158,7 +165,11 @@ void TestSlideMotion::figuresMatchTruth()
         QSKIP("no H.264 encoder");
     const SlideMotion& m = run.motion;
     QVERIFY2(m.problem == MotionProblem::None,
-             qPrintable(QStringLiteral("problem %1").arg(static_cast<int>(m.problem))));
+             qPrintable(QStringLiteral("problem %1, RMS residual %2 px, squash %3 +- %4")
+                            .arg(static_cast<int>(m.problem))
+                            .arg(m.rmsResidual)
+                            .arg(m.squash)
+                            .arg(m.squashError)));
     QVERIFY(m.speed && m.direction && m.turnRate && m.turnDirection && m.turns);
 
     const double speed = run.truth.metresPerSecond(analysis::kStoneDiameter);
@@ -180,6 +191,11 @@ void TestSlideMotion::figuresMatchTruth()
     // from the centre is 1.3 degrees off); a marker at the picture's edge is
     // left out of the fit and of this check.
     QCOMPARE(m.records.size(), run.records.size());
+    const double edge = analysis::kMotionMarkerEdge * markerScale;
+    for (std::size_t i = 0; i < run.records.size(); ++i)
+        QCOMPARE(m.records[i].markerUsed,
+                 run.records[i].y >= edge &&
+                     run.records[i].y <= options.frameSize.height - 1 - edge);
     const double firstAngle =
         run.truth.frames[static_cast<std::size_t>(run.records.front().frameNum)].angle;
     double worst = 0.0;
