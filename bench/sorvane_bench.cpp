@@ -3,36 +3,31 @@
 // 1280x720 and 1920x1080 on two kinds of frames: "real", decoded H.264 of
 // textured, blurred, noisy slides (RealisticSlide), and "drawn", the tests'
 // flat slides with a little noise. Then the cost of decoding the frames from
-// H.264 with cv::VideoCapture::read, the frames per second of a whole
-// analysis run fed by a 1080p H.264 file and shown in a 960x540 label, and
-// sorvane-analyze on a long 1080p clip paired with decoding the clip alone.
-// Then the motion fit of a slide of 2000 records, beside the analysis of the
-// slide's 2000 frames. After the table it prints the ratios between them, all
-// from this one run.
+// H.264 with cv::VideoCapture::read, and sorvane-analyze on a long 1080p clip
+// paired with decoding the clip alone; then the motion fit of a slide of 2000
+// records, beside the analysis of the slide's 2000 frames. After the table it
+// prints the ratios between them, all from this one run. It links the analysis
+// and the tests' analysis helpers, not the window: the frames per second of a
+// whole analysis run in the window's capture loop are sorvane_bench_window's.
 //
 // Run it from the build folder:  ./bench/sorvane_bench
 // (Google Benchmark options apply, e.g. --benchmark_filter=1920x1080 or
 // --benchmark_repetitions=3.)
 
 #include "AnalysisParameters.h"
-#include "ColourMasks.h"
-#include "Fixtures.h"
+#include "BenchShared.h"
 #include "MotionSlide.h"
 #include "RealisticSlide.h"
 #include "ReferenceAnalysis.h"
 #include "SlideMotion.h"
-#include "SlideVideo.h"
-#include "SorvaneCore.h"
+#include "SlideTracker.h"
 
-#include <QApplication>
-#include <QDir>
-#include <QLabel>
+#include <QCoreApplication>
 #include <QProcess>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 #include <opencv2/videoio.hpp>
-#include <qcustomplot.h>
 
 #include <algorithm>
 #include <chrono>
@@ -44,16 +39,13 @@
 
 namespace {
 
-// Frames of each slide held in memory; the video files repeat them.
-constexpr int kSlideFrames = 16;
+using benchshared::kSlideFrames;
 constexpr int kDecodeRepeats = 4;
-constexpr int kRunRepeats = 8;
 // The batch clip: 2000 frames, long enough that starting the tool is a small
 // share of its time.
 constexpr int kBatchRepeats = 125;
 // Runs of the tool, each paired with a decoding of the clip alone.
 constexpr int kBatchPairs = 5;
-const cv::Size kLabelSize(960, 540);
 
 struct FrameSet
 {
@@ -62,23 +54,6 @@ struct FrameSet
     std::vector<cv::Mat> frames;
     std::string video; // the same frames, H.264
 };
-
-// A slide as a camera would see it: the generated stone and marker with a
-// little sensor noise.
-std::vector<cv::Mat> slide(cv::Size size)
-{
-    fixtures::SlideOptions options;
-    options.frameSize = size;
-    options.frames = kSlideFrames;
-    options.stoneRadius = size.height / 5;
-    options.markerDistance = size.height / 10;
-    options.turnPerFrame = 0.1;
-    std::vector<cv::Mat> frames = fixtures::slideFrames(options);
-    cv::RNG rng(static_cast<uint64_t>(size.width));
-    for (cv::Mat& frame : frames)
-        frame = fixtures::withSensorNoise(frame, rng, 2);
-    return frames;
-}
 
 // The frames of a realistic slide as they come out of an H.264 file.
 std::vector<cv::Mat> realSlide(cv::Size size, const std::string& video)
@@ -179,30 +154,6 @@ void decodeFrame(benchmark::State& state, const FrameSet* set)
             capture.read(frame);
         }
     }
-}
-
-// One whole analysis run over the 1080p file, shown in the label; the time is
-// that of sorvaneAnalysis alone (the source is opened beforehand).
-void analysisRun(benchmark::State& state, const FrameSet* set)
-{
-    QLabel label;
-    label.resize(kLabelSize.width, kLabelSize.height);
-    label.show();
-    QCustomPlot plot;
-    const int analysed = kSlideFrames * kRunRepeats - 1; // the opening reads one frame
-    double fpsSum = 0;
-    for (auto _ : state) {
-        resetCoreForTesting();
-        startCamera(QString::fromStdString(set->video));
-        setStato(1);
-        const auto start = std::chrono::steady_clock::now();
-        sorvaneAnalysis(label, plot);
-        const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
-        state.SetIterationTime(elapsed.count());
-        fpsSum += analysed / elapsed.count();
-    }
-    state.counters["fps"] = fpsSum / static_cast<double>(state.iterations());
-    resetCoreForTesting();
 }
 
 // Seconds that sorvane-analyze takes over the clip; negative when it fails.
@@ -312,8 +263,8 @@ void motionFit(benchmark::State& state, const LongSlide* slide)
     state.counters["analysis"] = slide->seconds;
 }
 
-// The console table, keeping each benchmark's time per iteration (and the
-// run's frame rate) for the ratios.
+// The console table, keeping each benchmark's time per iteration and its
+// counters for the ratios.
 class RatioReporter : public benchmark::ConsoleReporter
 {
 public:
@@ -325,12 +276,6 @@ public:
             Mean& t = times_[run.run_name.function_name];
             t.sum += run.GetAdjustedRealTime();
             ++t.count;
-            const auto fps = run.counters.find("fps");
-            if (fps != run.counters.end()) {
-                Mean& f = fps_[run.run_name.function_name];
-                f.sum += fps->second.value;
-                ++f.count;
-            }
             for (const auto& counter : run.counters) {
                 Mean& c = counters_[run.run_name.function_name + "/" + counter.first];
                 c.sum += counter.second.value;
@@ -342,8 +287,6 @@ public:
 
     bool has(const std::string& name) const { return times_.count(name) != 0; }
     double time(const std::string& name) const { return times_.at(name).value(); }
-    bool hasFps(const std::string& name) const { return fps_.count(name) != 0; }
-    double fps(const std::string& name) const { return fps_.at(name).value(); }
     bool hasCounter(const std::string& name, const std::string& counter) const
     {
         return counters_.count(name + "/" + counter) != 0;
@@ -361,7 +304,6 @@ private:
         double value() const { return sum / count; }
     };
     std::map<std::string, Mean> times_;
-    std::map<std::string, Mean> fps_;
     std::map<std::string, Mean> counters_;
 };
 
@@ -395,30 +337,17 @@ void printRatios(const RatioReporter& r, const std::vector<FrameSet>& sets)
                     100.0 * r.time("motionFit/2000records") / 1000.0 /
                         r.counter("motionFit/2000records", "analysis"),
                     r.counter("motionFit/2000records", "analysis"));
-    if (r.hasFps("analysisRun/1920x1080"))
-        std::printf("  analysis run, 1080p H.264 shown at %dx%d: %.1f frames per second\n",
-                    kLabelSize.width, kLabelSize.height, r.fps("analysisRun/1920x1080"));
 }
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    // The run shows its frames in a label; no screen is needed for that.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-
+    // For the runs of the tool.
+    QCoreApplication app(argc, argv);
     QTemporaryDir dir;
-    if (!dir.isValid()) {
-        std::fprintf(stderr, "Cannot create a temporary folder for the videos.\n");
+    if (!benchshared::setUp(&argc, argv, dir))
         return 1;
-    }
-    // The colour table is built once per process; build it before timing.
-    prepareColourTable();
 
     std::vector<FrameSet> sets;
     for (const cv::Size size : {cv::Size(640, 480), cv::Size(1280, 720), cv::Size(1920, 1080)}) {
@@ -431,7 +360,7 @@ int main(int argc, char** argv)
         FrameSet drawn;
         drawn.kind = "drawn";
         drawn.size = size;
-        drawn.frames = slide(size);
+        drawn.frames = benchshared::drawnSlide(size);
         drawn.video = dir.filePath(QString::fromStdString(sizeName(size) + ".mp4")).toStdString();
         if (real.frames.empty() ||
             !fixtures::writeH264(drawn.video, drawn.frames, kDecodeRepeats)) {
@@ -440,12 +369,6 @@ int main(int argc, char** argv)
         }
         sets.push_back(std::move(real));
         sets.push_back(std::move(drawn));
-    }
-    FrameSet run = sets.back();
-    run.video = dir.filePath("run-1920x1080.mp4").toStdString();
-    if (!fixtures::writeH264(run.video, run.frames, kRunRepeats)) {
-        std::fprintf(stderr, "Cannot write the H.264 video %s.\n", run.video.c_str());
-        return 1;
     }
 
     for (const FrameSet& set : sets) {
@@ -464,10 +387,6 @@ int main(int argc, char** argv)
             ->Unit(benchmark::kMillisecond)
             ->UseRealTime();
     }
-    benchmark::RegisterBenchmark("analysisRun/1920x1080", analysisRun, &run)
-        ->Unit(benchmark::kMillisecond)
-        ->UseManualTime()
-        ->Iterations(3);
 
     // A long realistic clip for the batch tool: the realistic frames, repeated.
     const std::string clip = dir.filePath("batch-1920x1080.mp4").toStdString();

@@ -1,11 +1,11 @@
 // A sequence of frames decided by the fuzzer's bytes, whose size, type, stride
-// and content change from frame to frame, analysed as one run and converted
-// for display. Nothing may crash, touch memory outside a buffer, throw, or
-// break the trace's bookkeeping.
+// and content change from frame to frame, analysed as one run. Nothing may
+// crash, touch memory outside a buffer, throw, or break the trace's
+// bookkeeping, and the annotated frame is always one the display converts
+// (fuzz_mattoqimage fuzzes that conversion). It links the analysis only.
 
 #include "FuzzSupport.h"
 #include "HostileFrames.h"
-#include "MatToQImage.h"
 #include "SlideTracker.h"
 
 #include <cstddef>
@@ -50,8 +50,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             check(p.limiteDx >= 0 && p.limiteDx < frame.cols, "right limit inside the frame");
             check(output.size() == frame.size(), "annotated frame of the frame's size");
         }
-        const QImage shown = MatToQImage(output);
-        check(!fuzzsupport::convertible(output) || !shown.isNull(), "annotated frame converts");
+        check(output.empty() || fuzzsupport::convertible(output), "annotated frame converts");
         if (!more)
             break;
     }

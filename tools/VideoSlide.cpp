@@ -2,60 +2,42 @@
 
 #include "ContainerLength.h"
 #include "FileNames.h"
+#include "FilePaths.h"
 #include "FrameReader.h"
+#include "SlideAdvice.h"
 #include "SlideTracker.h"
 #include "UprightVideo.h"
+#include "VideoFileCheck.h"
 
 #include <opencv2/core.hpp>
 #include <opencv2/videoio.hpp>
 
-#include <cerrno>
-#include <cstring>
-#include <fcntl.h>
 #include <optional>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
-QString systemError(int number)
+// What is wrong with a video, in the tool's words; empty for None and Broken
+// (a decoder failure is told with its frame).
+QString problemText(const VideoFileCheck& check)
 {
-    return QString::fromLocal8Bit(std::strerror(number));
-}
-
-// Why the file named by the bytes path cannot be a video before any decoder
-// looks at it; empty if it may be.
-QString fileProblem(const QByteArray& path)
-{
-    struct stat info = {};
-    if (::stat(path.constData(), &info) != 0)
-        return errno == ENOENT || errno == ENOTDIR
-                   ? QStringLiteral("no such file")
-                   : QStringLiteral("cannot be read: %1").arg(systemError(errno));
-    if (S_ISDIR(info.st_mode))
+    switch (check.problem) {
+    case VideoProblem::Missing:
+        return QStringLiteral("no such file");
+    case VideoProblem::Directory:
         return QStringLiteral("is a directory, not a video");
-    const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0)
-        return QStringLiteral("cannot be read: %1").arg(systemError(errno));
-    ::close(fd);
-    if (S_ISREG(info.st_mode) && info.st_size == 0)
+    case VideoProblem::Unreadable:
+        return QStringLiteral("cannot be read: %1").arg(systemErrorText(check.error));
+    case VideoProblem::Empty:
         return QStringLiteral("empty file, no frames");
-    return {};
-}
-
-QString adviceText(const MarkerSizeHint& hint)
-{
-    return QStringLiteral("no record kept, but %1 of %2 frames showed blobs of the marker's colour "
-                          "of about %3 square pixels, %4 the accepted %5 to %6: try "
-                          "--marker-scale %7 (markerScale in the [analysis] group of a "
-                          "--settings file)")
-        .arg(hint.frames)
-        .arg(hint.framesFed)
-        .arg(QString::number(hint.typicalArea, 'f', 0),
-             hint.tooLarge ? QStringLiteral("larger than") : QStringLiteral("smaller than"),
-             QString::number(static_cast<double>(hint.minArea), 'g', 4),
-             QString::number(static_cast<double>(hint.maxArea), 'g', 4),
-             QString::number(hint.suggestedScale, 'f', 1));
+    case VideoProblem::NotVideo:
+        return QStringLiteral("not a video (no decoder recognises it)");
+    case VideoProblem::NoFrames:
+        return QStringLiteral("no frames could be decoded");
+    case VideoProblem::Broken:
+    case VideoProblem::None:
+        break;
+    }
+    return QString();
 }
 
 } // namespace
@@ -65,7 +47,7 @@ VideoSlide analyseVideoFile(const QString& path, const SlideProgress& progress,
 {
     VideoSlide slide;
     const QByteArray nativePath = fileNameToSystem(path);
-    slide.error = fileProblem(nativePath);
+    slide.error = problemText(checkVideoFile(nativePath));
     if (!slide.error.isEmpty())
         return slide;
 
@@ -74,7 +56,7 @@ VideoSlide analyseVideoFile(const QString& path, const SlideProgress& progress,
     // pipelines and fill the terminal with their failures.
     UprightVideo capture;
     if (!capture.open(nativePath.toStdString(), cv::CAP_FFMPEG)) {
-        slide.error = QStringLiteral("not a video (no decoder recognises it)");
+        slide.error = problemText({VideoProblem::NotVideo, 0});
         return slide;
     }
     const double declared = capture.get(cv::CAP_PROP_FRAME_COUNT);
@@ -108,7 +90,7 @@ VideoSlide analyseVideoFile(const QString& path, const SlideProgress& progress,
     SlideTracker& tracker = *slideTracker;
     slide.frames = tracker.frames();
     if (slide.frames == 0) {
-        slide.error = failure.isEmpty() ? QStringLiteral("no frames could be decoded") : failure;
+        slide.error = failure.isEmpty() ? problemText({VideoProblem::NoFrames, 0}) : failure;
         return slide;
     }
 
@@ -117,7 +99,7 @@ VideoSlide analyseVideoFile(const QString& path, const SlideProgress& progress,
     slide.analysed = true;
     const MarkerSizeHint hint = tracker.markerSizeHint(slide.kept.size());
     if (hint.applies)
-        slide.advice = adviceText(hint);
+        slide.advice = markerSizeAdviceForTool(hint);
     if (!failure.isEmpty()) {
         slide.error = failure;
         return slide;

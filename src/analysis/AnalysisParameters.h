@@ -73,8 +73,10 @@ constexpr int kLimitRunPixels = 7; // pixels of background that end the stone
 // A record is kept only when its stone is wider than this.
 constexpr int kNarrowestStone = 99; // pixels, largest width that is dropped
 
-// Half the height of a drawn limit segment.
+// A drawn limit segment: a vertical line this far above and below the
+// marker's row, this thick.
 constexpr int kMarkHalfHeight = 10; // pixels
+constexpr int kMarkThickness = 2;   // pixels
 
 // Records a slide's trace has room for before it first grows.
 constexpr int kTraceStartRecords = 2000; // records
@@ -136,5 +138,26 @@ constexpr double kMotionMinTurn = 30.0; // degrees
 // and 3% (turn rate).
 constexpr double kMotionMaxSpeedSpread = 0.01;     // of the speed
 constexpr double kMotionMaxTurnRateSpread = 0.015; // of the turn rate
+
+// Values of the analysis that are not tuning values, and why:
+//
+// - PuntoTracciato::correzione (PuntoTracciato.h), 0: the correction added to
+//   every record's relative position. Its name is one the system keeps, and
+//   it stays a fixed zero: the relative position is defined as 0 on the left
+//   limit and -1 on the right one, which the plot, the CSV files and the
+//   tests read. Another value would change what the quantity means, not how
+//   well it is measured.
+// - The morphologies' anchor: OpenCV's default, the kernel's centre (the
+//   erode's geometry above); the masks equal the plain OpenCV pipeline's.
+// - The colour of the drawn limits and keypoints, pure green (kGreen in
+//   FrameAnalysis.cpp): drawn after the measurement, on the picture only.
+// - The spot choice's centre column, half the first frame's width, and its
+//   comparison of the two lowest blobs: the rule itself (FrameAnalysis.h).
+// - The constants of BlobDetection.cpp: those of cv::SimpleBlobDetector,
+//   restated so that the blobs found are exactly the library's.
+// - The bounds of the settings (AnalysisSettings.h): what a user may set.
+// - Values that change speed or memory only, never a record, stay beside the
+//   code they shape: kStripeRows (SpotMask.cpp), kMaxTableThreads and
+//   kRecentTables (ColourTable.cpp).
 
 } // namespace analysis

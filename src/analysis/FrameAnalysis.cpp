@@ -2,7 +2,8 @@
 
 #include "AnalysisParameters.h"
 #include "BlobDetection.h"
-#include "ColourMasks.h"
+#include "ColourTable.h"
+#include "SpotMask.h"
 
 #include <opencv2/imgproc.hpp>
 
@@ -57,12 +58,12 @@ cv::Mat spotMask(const cv::Mat& bgr)
 {
     // Row-parallel, with a colour table instead of full-frame conversions;
     // the same pixels as erode, BGR2HLS, the three ranges and the dilation.
-    return computeSpotMask(bgr, cv::Point(-1, -1), cv::Point(-1, -1));
+    return computeSpotMask(bgr);
 }
 
 cv::Mat spotMask(const cv::Mat& bgr, const MarkerColourTable& colours)
 {
-    return computeSpotMask(bgr, colours, cv::Point(-1, -1), cv::Point(-1, -1));
+    return computeSpotMask(bgr, colours);
 }
 
 FrameTuning frameTuning(const analysis::AnalysisSettings& settings)
@@ -137,7 +138,7 @@ cv::Mat stoneMaskRow(const cv::Mat& bgr, int row)
     if (row < 0 || row >= bgr.rows)
         return cv::Mat();
     // Erodes and converts only the frame rows that this row depends on.
-    return computeStoneMaskRow(bgr, row, cv::Point(-1, -1));
+    return computeStoneMaskRow(bgr, row);
 }
 
 int scanRightLimit(const cv::Mat& maskRow, int keypointX, int scanStart)
@@ -182,7 +183,8 @@ void drawLimits(cv::Mat& image, int pointSx, int pointDx, int keypointY)
 {
     for (const int column : {pointSx, pointDx})
         cv::line(image, cv::Point(column, keypointY - kMarkHalfHeight),
-                 cv::Point(column, keypointY + kMarkHalfHeight), kGreen, 2, cv::LINE_8, 0);
+                 cv::Point(column, keypointY + kMarkHalfHeight), kGreen, kMarkThickness, cv::LINE_8,
+                 0);
 }
 
 } // namespace

@@ -150,7 +150,8 @@ int scanRightLimit(const cv::Mat& maskRow, int keypointX, int scanStart = analys
 int scanLeftLimit(const cv::Mat& maskRow, int keypointX, int scanStart = analysis::kScanStart);
 
 // Draws the two limits on the frame as green vertical segments (kMarkHalfHeight
-// rows above and below keypointY, thickness 2) at columns pointSx and pointDx, then
-// makes output a copy of the marked frame with the keypoints drawn in green.
+// rows above and below keypointY, kMarkThickness pixels thick) at columns
+// pointSx and pointDx, then makes output a copy of the marked frame with the
+// keypoints drawn in green.
 void annotateFrame(cv::Mat& frame, int pointSx, int pointDx, int keypointY,
                    const std::vector<cv::KeyPoint>& keyPoints, cv::Mat& output);

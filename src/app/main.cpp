@@ -1,5 +1,5 @@
 #include "CameraList.h"
-#include "ColourMasks.h"
+#include "ColourTable.h"
 #include "InstallPaths.h"
 #include "SettingsStore.h"
 #include "mainwindow.h"

@@ -5,13 +5,14 @@
 // nothing because the marker's blobs are outside the area range.
 
 #include "AnalysisSettings.h"
-#include "ColourMasks.h"
+#include "ColourTable.h"
 #include "Exactness.h"
 #include "FrameAnalysis.h"
 #include "FrameDrawing.h"
 #include "ReferenceAnalysis.h"
 #include "SlideTracker.h"
 #include "SlideVideo.h"
+#include "SpotMask.h"
 
 #include <QTemporaryDir>
 #include <QtTest>

@@ -296,5 +296,5 @@ void TestBlobDetection::randomMasks()
     }
 }
 
-QTEST_MAIN(TestBlobDetection)
+QTEST_GUILESS_MAIN(TestBlobDetection)
 #include "test_blobdetection.moc"

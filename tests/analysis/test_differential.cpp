@@ -5,18 +5,16 @@
 // relative position by its bits), the marked frame and the annotated output
 // pixel by pixel.
 
-#include "ColourMasks.h"
+#include "ColourTable.h"
 #include "Exactness.h"
 #include "Fixtures.h"
 #include "FrameAnalysis.h"
-#include "FrameDisplay.h"
 #include "FrameDrawing.h"
-#include "MatToQImage.h"
 #include "RealisticSlide.h"
 #include "ReferenceAnalysis.h"
 #include "RunState.h"
 #include "SlideVideo.h"
-#include "SorvaneCore.h"
+#include "SpotMask.h"
 
 #include <QTemporaryDir>
 #include <QtTest>
@@ -36,18 +34,14 @@ using exactness::sameMat;
 
 namespace {
 
-// The program's analysis (frameProcessing on the module's frames) and the
-// reference, each with its own run state, fed the same frames.
+// The program's analysis (analyseFrame) and the reference, each with its own
+// run state, fed the same frames.
 class Comparison
 {
 public:
     explicit Comparison(cv::Size frameSize)
         : prod_(frameSize, kTraceRoom), ref_(frameSize, kTraceRoom)
-    {
-        resetCoreForTesting();
-        setFrameSizeForTesting(frameSize);
-    }
-    ~Comparison() { resetCoreForTesting(); }
+    {}
 
     // Starts both runs with best as the best spot so far.
     void setBest(cv::Point2f best)
@@ -62,7 +56,7 @@ public:
     {
         ++frameNum_;
         cv::Mat prodOrigin = frame.clone();
-        const int prodResult = prod_.processing(prodOrigin, frameNum_);
+        const int prodResult = prod_.analyse(prodOrigin, frameNum_);
         cv::Mat refOrigin = frame.clone();
         const int refResult = ref_.reference(refOrigin, frameNum_);
         if (prodResult != refResult)
@@ -243,8 +237,6 @@ private slots:
     void threadCounts();
     void realisticFrames_data();
     void realisticFrames();
-    void display_data();
-    void display();
 };
 
 void TestDifferential::slides_data()
@@ -638,50 +630,5 @@ void TestDifferential::realisticFrames()
     QVERIFY(comparison.records() >= 6);
 }
 
-void TestDifferential::display_data()
-{
-    QTest::addColumn<cv::Mat>("frame");
-    QTest::addColumn<QSize>("label");
-    cv::RNG rng(51);
-    const auto noise = [&rng](int w, int h, int type = CV_8UC3) {
-        cv::Mat m(h, w, type);
-        rng.fill(m, cv::RNG::UNIFORM, 0, 256);
-        return m;
-    };
-    QTest::newRow("1080p in the run's label") << noise(1920, 1080) << QSize(960, 540);
-    QTest::newRow("1080p in an odd label") << noise(1920, 1080) << QSize(961, 539);
-    QTest::newRow("720p, wider label") << noise(1280, 720) << QSize(1100, 540);
-    QTest::newRow("480p enlarged") << noise(640, 480) << QSize(960, 540);
-    QTest::newRow("480p in a tall label") << noise(640, 480) << QSize(300, 700);
-    QTest::newRow("odd frame, odd label") << noise(333, 77) << QSize(101, 33);
-    QTest::newRow("one pixel") << noise(1, 1) << QSize(5, 5);
-    QTest::newRow("1080p to one pixel") << noise(1920, 1080) << QSize(1, 1);
-    QTest::newRow("region of a larger frame")
-        << cv::Mat(noise(700, 500), cv::Rect(13, 7, 640, 480)) << QSize(960, 540);
-    QTest::newRow("grey frame") << noise(640, 480, CV_8UC1) << QSize(960, 540);
-    QTest::newRow("empty frame") << cv::Mat() << QSize(960, 540);
-    QTest::newRow("label without size") << noise(640, 480) << QSize(0, 0);
-}
-
-void TestDifferential::display()
-{
-    QFETCH(cv::Mat, frame);
-    QFETCH(QSize, label);
-    QPixmap plain = QPixmap::fromImage(MatToQImage(frame));
-    if (!plain.isNull())
-        plain = plain.scaled(label.width(), label.height(), Qt::KeepAspectRatio,
-                             Qt::FastTransformation);
-    const QPixmap shown = scaledFramePixmap(frame, label.width(), label.height());
-    QCOMPARE(shown.isNull(), plain.isNull());
-    QCOMPARE(shown.toImage(), plain.toImage());
-    // A second frame of the same size takes the learnt way.
-    const cv::Mat next = frame.empty() ? frame : cv::Mat(255 - frame);
-    plain = QPixmap::fromImage(MatToQImage(next));
-    if (!plain.isNull())
-        plain = plain.scaled(label.width(), label.height(), Qt::KeepAspectRatio,
-                             Qt::FastTransformation);
-    QCOMPARE(scaledFramePixmap(next, label.width(), label.height()).toImage(), plain.toImage());
-}
-
-QTEST_MAIN(TestDifferential)
+QTEST_GUILESS_MAIN(TestDifferential)
 #include "test_differential.moc"

@@ -4,7 +4,7 @@
 #include "FrameDrawing.h"
 #include "ReferenceAnalysis.h"
 #include "RunState.h"
-#include "SorvaneCore.h"
+#include "SlideTracker.h"
 
 #include <QtTest>
 
@@ -91,7 +91,6 @@ private slots:
     void unusableFrames();
     void matchesReference_data();
     void matchesReference();
-    void frameProcessingUsesModuleFrames();
     void referenceRunOverVideo_data();
     void referenceRunOverVideo();
 };
@@ -628,37 +627,6 @@ void TestFrameAnalysis::matchesReference()
     QVERIFY(run.idTraccia > 0);
 }
 
-void TestFrameAnalysis::frameProcessingUsesModuleFrames()
-{
-    // The module's first-frame size sets the centre column; the module's
-    // current frame is marked and its annotated copy becomes the output.
-    resetCoreForTesting();
-    const cv::Mat drawn = drawnStoneFrame(kFrameSize, {{320, 300}, {150, 150}});
-    setOriginForTesting(drawn.clone());
-    setFrameSizeForTesting(cv::Size(300, kFrameSize.height));
-
-    int frameNum = 5;
-    std::vector<cv::KeyPoint> best;
-    std::vector<PuntoTracciato> traccia(4);
-    int idTraccia = 0;
-    QCOMPARE(frameProcessing(frameNum, best, traccia, idTraccia), 0);
-
-    RunState reference;
-    reference.frameSize = cv::Size(300, kFrameSize.height);
-    cv::Mat referenceFrame = drawn.clone();
-    QCOMPARE(reference.reference(referenceFrame, 5), 0);
-    QCOMPARE(idTraccia, 1);
-    QVERIFY(recordDifference(traccia[0], reference.traccia[0]).isEmpty());
-    QCOMPARE(QPoint(traccia[0].x, traccia[0].y), QPoint(150, 150));
-    QVERIFY(sameMat(getOrigin(), referenceFrame));
-    QVERIFY(sameMat(getImgOutput(), reference.output));
-
-    setOriginForTesting(cv::Mat());
-    QCOMPARE(frameProcessing(frameNum, best, traccia, idTraccia), -1);
-    QCOMPARE(idTraccia, 1);
-    resetCoreForTesting();
-}
-
 void TestFrameAnalysis::referenceRunOverVideo_data()
 {
     QTest::addColumn<int>("firstFrame");
@@ -708,5 +676,5 @@ void TestFrameAnalysis::referenceRunOverVideo()
         QVERIFY(referenceRun(dir.filePath(QStringLiteral("missing.avi")).toStdString()).empty());
 }
 
-QTEST_MAIN(TestFrameAnalysis)
+QTEST_GUILESS_MAIN(TestFrameAnalysis)
 #include "test_frameanalysis.moc"

@@ -430,6 +430,9 @@ private slots:
                                << "il file è vuoto";
         QTest::newRow("text") << "testo.avi"
                               << "non è un video";
+        // A name the system cannot resolve is there but cannot be read.
+        QTest::newRow("symlink loop") << "ciclo.avi"
+                                      << "il file non si può leggere";
     }
 
     void badFilesAreToldAndSkipped()
@@ -445,6 +448,8 @@ private slots:
         QVERIFY(text.open(QIODevice::WriteOnly));
         text.write(QByteArray("slide,file\n").repeated(200));
         text.close();
+        QVERIFY(
+            QFile::link(QStringLiteral("ciclo.avi"), work.filePath(QStringLiteral("ciclo.avi"))));
         const QString bad = work.filePath(name);
 
         StdoutCapture out;

@@ -7,7 +7,7 @@
 #include "CameraFormatDialog.h"
 #include "CameraList.h"
 #include "CameraModeStore.h"
-#include "ColourMasks.h"
+#include "ColourTable.h"
 #include "CoreNotices.h"
 #include "FakeCamera.h"
 #include "ModalBoxes.h"

@@ -1,16 +1,16 @@
 #include "SorvaneCore.h"
 
 #include "CameraNegotiation.h"
-#include "ColourMasks.h"
+#include "ColourTable.h"
 #include "CoreNotices.h"
 #include "DisplayPlot.h"
 #include "EventWait.h"
 #include "FrameAnalysis.h"
 #include "FrameDisplay.h"
+#include "SlideAdvice.h"
 #include "UprightVideo.h"
 
 #include <QLabel>
-#include <QLocale>
 #include <QThreadPool>
 
 #include <opencv2/videoio.hpp>
@@ -100,10 +100,7 @@ void plotSlide(QCustomPlot& widget_grafico, FinishedSlide& slide)
     slide.slideNr = slideNr;
     if (listener != nullptr)
         listener->slideFinished(slide);
-    QVector<double> y;
-    QVector<double> distanzaRelativa;
-    traceToCurve(slide.kept, static_cast<int>(slide.kept.size()), y, distanzaRelativa);
-    DisplayPlot(&widget_grafico, y, distanzaRelativa, slideNr);
+    plotRecords(&widget_grafico, slide.kept, slideNr);
     slideNr += 1;
     if (listener != nullptr)
         listener->slideDrawn(slide);
@@ -387,27 +384,6 @@ void setRunListener(RunListener* newListener)
 RunListener* runListener()
 {
     return listener;
-}
-
-QString markerSizeAdvice(const MarkerSizeHint& hint)
-{
-    const QLocale locale;
-    const QString text =
-        hint.tooLarge
-            ? QObject::tr("Nessun punto tenuto: in %1 frame su %2 c'erano macchie del colore del "
-                          "marcatore di circa %3 px², più grandi dell'intervallo ammesso (%4–%5 "
-                          "px²). Provare la scala del marcatore %6 in File → Impostazioni "
-                          "analisi…")
-            : QObject::tr("Nessun punto tenuto: in %1 frame su %2 c'erano macchie del colore del "
-                          "marcatore di circa %3 px², più piccole dell'intervallo ammesso (%4–%5 "
-                          "px²). Provare la scala del marcatore %6 in File → Impostazioni "
-                          "analisi…");
-    return text.arg(hint.frames)
-        .arg(hint.framesFed)
-        .arg(locale.toString(hint.typicalArea, 'f', 0))
-        .arg(locale.toString(static_cast<double>(hint.minArea), 'g', 4))
-        .arg(locale.toString(static_cast<double>(hint.maxArea), 'g', 4))
-        .arg(locale.toString(hint.suggestedScale, 'f', 1));
 }
 
 analysis::AnalysisSettings analysisSettings()

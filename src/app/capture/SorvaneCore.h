@@ -78,8 +78,6 @@ analysis::AnalysisSettings analysisSettings();
 void setAnalysisSettings(const analysis::AnalysisSettings& settings);
 // True while settings asked for are not in use yet.
 bool analysisSettingsPending();
-// The advice for a slide that kept nothing (MarkerSizeHint), for the user.
-QString markerSizeAdvice(const MarkerSizeHint& hint);
 
 // keyPointLessThan (FrameAnalysis.h), cleanTrace (SlideTracker.h) and
 // traceToCurve (DisplayPlot.h) live with the code they belong to; this header

@@ -1,37 +1,17 @@
 #include "VideoFileSource.h"
 
 #include <QFile>
-#include <QFileInfo>
-
-namespace {
-
-// What is wrong with path before any decoder looks at it.
-VideoProblem fileProblem(const QString& path)
-{
-    const QFileInfo info(path);
-    if (!info.exists())
-        return VideoProblem::Missing;
-    if (info.isDir())
-        return VideoProblem::Directory;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return VideoProblem::Unreadable;
-    if (file.size() == 0)
-        return VideoProblem::Empty;
-    return VideoProblem::None;
-}
-
-} // namespace
 
 bool VideoFileSource::open(const QString& path)
 {
     capture_.release();
-    problem_ = fileProblem(path);
+    const QByteArray name = QFile::encodeName(path);
+    problem_ = checkVideoFile(name).problem;
     if (problem_ != VideoProblem::None)
         return false;
     // FFmpeg decodes files; the capture's other backends would only guess at
     // image sequences or stream pipelines.
-    if (!capture_.open(QFile::encodeName(path).toStdString(), cv::CAP_FFMPEG)) {
+    if (!capture_.open(name.toStdString(), cv::CAP_FFMPEG)) {
         problem_ = VideoProblem::NotVideo;
         return false;
     }

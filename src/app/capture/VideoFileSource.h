@@ -3,20 +3,9 @@
 #include <QString>
 
 #include "UprightVideo.h"
+#include "VideoFileCheck.h"
 
 #include <opencv2/core.hpp>
-
-// Why a video file gave no slide, or why its slide ended early.
-enum class VideoProblem {
-    None,
-    Missing,    // no such file
-    Directory,  // a folder, not a file
-    Unreadable, // the file cannot be read
-    Empty,      // a file of no bytes
-    NotVideo,   // no decoder recognises it
-    NoFrames,   // it opened, but not one frame could be decoded
-    Broken,     // the decoder failed part way: the frames before were read
-};
 
 // A recorded video read frame by frame from its first frame to its end,
 // upright as players show it (UprightVideo), as sorvane-analyze reads it. The

@@ -54,3 +54,11 @@ void traceToCurve(const std::vector<PuntoTracciato>& traccia, int count, QVector
         distanzaRelativa[i] = static_cast<double>(traccia[i].distanzaRelativa);
     }
 }
+
+void plotRecords(QCustomPlot* plot, const std::vector<PuntoTracciato>& kept, int slideNr)
+{
+    QVector<double> y;
+    QVector<double> distanzaRelativa;
+    traceToCurve(kept, static_cast<int>(kept.size()), y, distanzaRelativa);
+    DisplayPlot(plot, y, distanzaRelativa, slideNr);
+}

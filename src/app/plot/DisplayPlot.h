@@ -22,3 +22,8 @@ void configurePlotView(QCustomPlot* plot);
 // The rows and relative positions of the first count records, as plot data.
 void traceToCurve(const std::vector<PuntoTracciato>& traccia, int count, QVector<double>& y,
                   QVector<double>& distanzaRelativa);
+
+// Draws a slide's kept records as the next curve: its rows and relative
+// positions (traceToCurve) through DisplayPlot. The plot must hold slideNr
+// curves.
+void plotRecords(QCustomPlot* plot, const std::vector<PuntoTracciato>& kept, int slideNr);

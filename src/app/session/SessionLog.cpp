@@ -1,32 +1,13 @@
 #include "SessionLog.h"
 
+#include "OutputFile.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
-#include <QSaveFile>
-
-#include <cerrno>
-#include <cstring>
-#include <fcntl.h>
-#include <unistd.h>
 
 #include <utility>
-
-namespace {
-
-// Syncs a folder, so that a file renamed into it stays there after a power
-// cut. Failing to is not an error: not every file system allows it.
-void syncFolder(const QString& folder)
-{
-    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY);
-    if (fd < 0)
-        return;
-    (void)::fsync(fd);
-    ::close(fd);
-}
-
-} // namespace
 
 SessionLog::SessionLog(QString folder, const QDateTime& start, QByteArray header)
     : folder_(std::move(folder)),
@@ -54,27 +35,10 @@ bool SessionLog::write(QString* error)
         filePath_ = dir.filePath(name);
     }
 
-    QSaveFile file(filePath_);
-    if (!file.open(QIODevice::WriteOnly)) {
+    OutputFile file(QFile::encodeName(filePath_));
+    if (!file.open() || !file.write(content_) || !file.commit()) {
         *error = file.errorString();
         return false;
     }
-    if (file.write(content_) != content_.size() || !file.flush()) {
-        *error = file.errorString();
-        file.cancelWriting();
-        return false;
-    }
-    // On disk before the rename, so that the name never points at data that
-    // is still only in memory.
-    if (::fsync(file.handle()) != 0) {
-        *error = QString::fromLocal8Bit(std::strerror(errno));
-        file.cancelWriting();
-        return false;
-    }
-    if (!file.commit()) {
-        *error = file.errorString();
-        return false;
-    }
-    syncFolder(folder_);
     return true;
 }

@@ -6,6 +6,7 @@
 #include "CoreNotices.h"
 #include "DisplayPlot.h"
 #include "InstallPaths.h"
+#include "OutputFile.h"
 #include "SlideCsv.h"
 #include "SorvaneCore.h"
 
@@ -28,7 +29,6 @@
 #include <QMenuBar>
 #include <QMimeData>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QScreen>
 #include <QSplitter>
 #include <QStandardPaths>
@@ -448,9 +448,8 @@ void MainWindow::on_export_clicked()
         csv += exportRows(i, plotted_[i]);
 
     // Written beside its place and renamed into it when whole.
-    QSaveFile file(fileName);
-    const bool written =
-        file.open(QIODevice::WriteOnly) && file.write(csv) == csv.size() && file.commit();
+    OutputFile file(QFile::encodeName(fileName));
+    const bool written = file.open() && file.write(csv) && file.commit();
     if (!written)
         QMessageBox::critical(this, tr("Sorvane"),
                               tr("Impossibile esportare i dati in %1:\n%2")
@@ -470,7 +469,7 @@ void MainWindow::showCapture()
 {
     if (captureWidth_ < 0) {
         captureStatus_->setText(cameraNames_.isEmpty() ? tr("Nessuna camera collegata")
-                                                      : tr("Nessuna immagine"));
+                                                       : tr("Nessuna immagine"));
         return;
     }
     if (captureRate_.isEmpty())
@@ -533,10 +532,10 @@ void MainWindow::slideProgress(int frames, int records)
         elapsed > 0 ? QLocale().toString(frames * 1000.0 / static_cast<double>(elapsed), 'f', 1)
                     : QStringLiteral("–");
     slideStatus_->setText(tr("Slide %1 · frame %2 · %3 punti · %4 fps")
-                             .arg(getSlideNr())
-                             .arg(frames)
-                             .arg(records)
-                             .arg(fps));
+                              .arg(getSlideNr())
+                              .arg(frames)
+                              .arg(records)
+                              .arg(fps));
 }
 
 void MainWindow::slideFinished(const FinishedSlide& slide)
@@ -581,9 +580,9 @@ void MainWindow::slideDrawn(const FinishedSlide& slide)
         slideStatus_->setText(tr("Nessun marcatore trovato in %1 frame").arg(slide.frames));
     else
         slideStatus_->setText(tr("Slide %1: %2 punti tenuti su %3 frame analizzati")
-                                 .arg(slide.slideNr)
-                                 .arg(kept)
-                                 .arg(slide.frames));
+                                  .arg(slide.slideNr)
+                                  .arg(kept)
+                                  .arg(slide.frames));
 }
 
 QString MainWindow::problemText(VideoProblem problem) const

@@ -27,10 +27,6 @@ struct RunState
     int analyse(cv::Mat& frame, int frameNum = 0);
     // referenceFrameProcessing on this state.
     int reference(cv::Mat& frame, int frameNum = 0);
-    // frameProcessing on this state: the frame goes through the capture
-    // module's current frame, whose size must be frameSize already
-    // (setFrameSizeForTesting); the marked frame is handed back in frame.
-    int processing(cv::Mat& frame, int frameNum);
 };
 
 // The first difference between two runs' states (records by every field,

@@ -1,13 +1,15 @@
 #pragma once
 
 #include <QByteArray>
-#include <QString>
 
 #include <sys/types.h>
 
-// What the tool needs to write its outputs without destroying anything: which
-// names are one file, what an existing file holds, and writing a file whole or
-// not at all. Names are the system's bytes (see FileNames).
+struct AnalyzeOptions;
+
+// What the tool checks before it writes an output: which names are one file
+// and what an existing file holds, so that an output never replaces a video,
+// the other output or a file the tool could not have written. Names are the
+// system's bytes (see FileNames).
 
 // A file as the file system knows it.
 struct FileIdentity
@@ -38,31 +40,8 @@ enum class Existing {
 };
 Existing existingOutput(const QByteArray& path, const QByteArray& signature);
 
-// An output file written to a temporary file beside it and renamed into place
-// only when complete, so that it is never left half written. A symbolic link
-// keeps pointing at the file it names; a stream is written directly.
-class OutputFile
-{
-public:
-    explicit OutputFile(QByteArray path);
-    ~OutputFile();
-    OutputFile(const OutputFile&) = delete;
-    OutputFile& operator=(const OutputFile&) = delete;
-
-    bool open();
-    bool write(const QByteArray& bytes);
-    // Completes the file; false when any step failed, the old file then being
-    // left as it was.
-    bool commit();
-    QString errorString() const { return error_; }
-
-private:
-    bool fail(const QString& what);
-
-    QByteArray path_;
-    QByteArray target_;
-    QByteArray temporary_;
-    int fd_ = -1;
-    bool inPlace_ = false;
-    QString error_;
-};
+// Why the outputs that the options name may not be written: one is a video
+// or both are one file, or, without --force, one would replace a file the
+// tool could not have written. The usage error's message; empty when they
+// may be written.
+QByteArray outputsProblem(const AnalyzeOptions& options);

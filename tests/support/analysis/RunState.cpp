@@ -3,7 +3,6 @@
 #include "Exactness.h"
 #include "FrameAnalysis.h"
 #include "ReferenceAnalysis.h"
-#include "SorvaneCore.h"
 
 int RunState::analyse(cv::Mat& frame, int frameNum)
 {
@@ -13,15 +12,6 @@ int RunState::analyse(cv::Mat& frame, int frameNum)
 int RunState::reference(cv::Mat& frame, int frameNum)
 {
     return referenceFrameProcessing(frame, frameSize, output, frameNum, best, traccia, idTraccia);
-}
-
-int RunState::processing(cv::Mat& frame, int frameNum)
-{
-    setOriginForTesting(frame);
-    const int result = frameProcessing(frameNum, best, traccia, idTraccia);
-    output = getImgOutput();
-    frame = getOrigin();
-    return result;
 }
 
 QString stateDifference(const RunState& a, const RunState& b)

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <opencv2/core.hpp>
+
+class MarkerColourTable;
+
+// The colour masks of the frame analysis, computed without full-frame colour
+// conversions and with exactly the pixels of the plain OpenCV pipeline:
+//
+//   eroded = cv::erode(bgr, kErodeSize square, default anchor, border ignored)
+//   hls    = cv::cvtColor(eroded, cv::COLOR_BGR2HLS)
+//   spot   = H in hue AND L in lightness AND S in saturation (the marker's ranges)
+//   mask   = cv::dilate(spot, kDilateSize square, default anchor, border ignored)
+//   stone  = (H in kStoneHue OR S in kStoneSaturation) AND L in kStoneLightness
+//
+// (the values are in AnalysisParameters.h, which also gives the erode's
+// geometry; the marker's ranges are those of the settings, kSpot* by
+// default). OpenCV's default anchor is the kernel's centre.
+
+// The dilated spot mask (CV_8UC1, 0 or 255) of an 8-bit blue-green-red frame.
+// The frame is eroded and classified row by row in stripes that run in
+// parallel; the colour test is a lookup in the table (ColourTable.h). Frames of
+// any other type go through the plain OpenCV pipeline with the table's
+// ranges. An empty frame gives an empty mask. Without a table, the default
+// ranges' table.
+cv::Mat computeSpotMask(const cv::Mat& bgr);
+cv::Mat computeSpotMask(const cv::Mat& bgr, const MarkerColourTable& table);
+// The same into mask, whose buffer is used again when it has the frame's size
+// and is not shared: a run computes one mask per frame without allocating.
+// When copy is given it receives a copy of the frame, made stripe by stripe
+// while the stripe's rows are still in the cache; its buffer too is used
+// again when it has the frame's size and type and is shared with nothing,
+// the frame included. When litRows is given it receives rows outside which
+// the mask is 0 (an empty range for an empty mask). When it holds, on entry,
+// what this call gave last time for the same mask buffer, nothing else having
+// written to the buffer since, the rows that were 0 then and stay 0 are not
+// written again; cv::Range::all() on entry says that nothing is known.
+void computeSpotMask(const cv::Mat& bgr, const MarkerColourTable& table, cv::Mat& mask,
+                     cv::Mat* copy = nullptr, cv::Range* litRows = nullptr);
+
+// Row `row` (1 x cols, CV_8UC1, 0 or 255) of the stone mask of the same eroded
+// frame, computed from the few frame rows it depends on. An empty Mat when the
+// frame is empty or the row lies outside it.
+cv::Mat computeStoneMaskRow(const cv::Mat& bgr, int row);

@@ -1,0 +1,15 @@
+#pragma once
+
+#include "SlideTracker.h"
+
+#include <QString>
+
+// The advice for a slide that kept no record, in two wordings: the window's
+// (through tr(), numbers in the user's locale, pointing to the analysis
+// settings dialog) and sorvane-analyze's (English, numbers in the C locale,
+// pointing to its options). Both give the same numbers.
+
+// Marker-coloured blobs of the wrong size were seen (MarkerSizeHint): the
+// marker scale that would find them.
+QString markerSizeAdvice(const MarkerSizeHint& hint);
+QString markerSizeAdviceForTool(const MarkerSizeHint& hint);

@@ -1,0 +1,137 @@
+#include "AnalyzeRun.h"
+
+#include "AnalysisParameters.h"
+#include "DisplayPlot.h"
+#include "OutputFile.h"
+#include "Reporter.h"
+#include "SlideCsv.h"
+#include "ToolMessages.h"
+#include "VideoJobs.h"
+
+#include <QBuffer>
+#include <QImage>
+#include <qcustomplot.h>
+
+#include <cstdio>
+#include <memory>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+QByteArray csvText(const QStringList& files, const std::vector<VideoSlide>& slides)
+{
+    QByteArray csv = slidecsv::header() + '\n';
+    for (std::size_t i = 0; i < slides.size(); ++i)
+        csv += slidecsv::slideRows(static_cast<int>(i), shown(files[static_cast<int>(i)]),
+                                   slides[i].kept);
+    return csv;
+}
+
+// Every slide drawn into one plot, slide i as the window's i-th curve; a video
+// that could not be analysed keeps its place as an empty curve.
+QImage plotImage(const std::vector<VideoSlide>& slides, QSize size)
+{
+    QCustomPlot plot;
+    for (std::size_t i = 0; i < slides.size(); ++i)
+        plotRecords(&plot, slides[i].kept, static_cast<int>(i));
+    return plot.toPixmap(size.width(), size.height(), 1.0).toImage();
+}
+
+// Opens an output; false, with the reason told, when it cannot be written.
+bool openOutput(const QString& path, std::unique_ptr<OutputFile>& file)
+{
+    file = std::make_unique<OutputFile>(shown(path));
+    if (file->open())
+        return true;
+    printTo(stderr, QByteArray(kName) + ": " + shown(path) +
+                        ": cannot be written: " + file->errorString().toLocal8Bit() + '\n');
+    return false;
+}
+
+} // namespace
+
+int runAnalysis(const AnalyzeOptions& options, const analysis::AnalysisSettings& settings)
+{
+    const QString& csvPath = options.csvPath;
+    const QString& plotPath = options.plotPath;
+    // The outputs are opened before the long work, so that a destination that
+    // cannot be written is reported at once. Each is written to a temporary
+    // file beside it and renamed into place only when complete.
+    std::unique_ptr<OutputFile> csvFile;
+    std::unique_ptr<OutputFile> plotFile;
+    if (!csvPath.isEmpty() && !options.csvToStandardOutput() && !openOutput(csvPath, csvFile))
+        return kExitBadInput;
+    if (!plotPath.isEmpty() && !openOutput(plotPath, plotFile))
+        return kExitBadInput;
+
+    Reporter reporter(options.quiet, isatty(STDERR_FILENO) == 1);
+    std::vector<VideoSlide> slides;
+    bool anyAnalysed = false;
+    bool allGood = true;
+    const auto reportSlide = [&](const VideoJob& job) {
+        const VideoSlide& slide = job.slide;
+        const QString& video = job.path;
+        if (slide.analysed)
+            reporter.summary(job);
+        if (!slide.error.isEmpty()) {
+            reporter.error(video, slide.error);
+            allGood = false;
+        }
+        // A slide without a record is no failure, but it would pass unnoticed.
+        if (slide.analysed && slide.kept.empty()) {
+            // The advice names the setting that would find the marker.
+            if (!slide.advice.isEmpty())
+                reporter.warning(video, slide.advice);
+            else if (slide.recordsBeforeCleaning == 0)
+                reporter.warning(video,
+                                 QStringLiteral("no marker found in %1 frames").arg(slide.frames));
+            else
+                reporter.warning(video, QStringLiteral("no record kept of %1 frames: every marker "
+                                                       "was rejected or its stone was %2 pixels "
+                                                       "wide or less")
+                                            .arg(slide.frames)
+                                            .arg(analysis::kNarrowestStone));
+        }
+        anyAnalysed = anyAnalysed || slide.analysed;
+    };
+    for (VideoSlide& slide :
+         analyseVideos(options.videos, options.jobs, settings, reporter, reportSlide))
+        slides.push_back(std::move(slide));
+
+    // With nothing analysed, existing outputs are left as they were.
+    if (!anyAnalysed) {
+        reporter.error(QStringLiteral("no video could be analysed"),
+                       QStringLiteral("nothing written"));
+        return kExitBadInput;
+    }
+
+    bool written = true;
+    if (!csvPath.isEmpty()) {
+        const QByteArray csv = csvText(options.videos, slides);
+        if (csvFile) {
+            if (!csvFile->write(csv) || !csvFile->commit()) {
+                reporter.error(csvPath,
+                               QStringLiteral("cannot be written: %1").arg(csvFile->errorString()));
+                written = false;
+            }
+        } else if (std::fwrite(csv.constData(), 1, static_cast<std::size_t>(csv.size()), stdout) !=
+                       static_cast<std::size_t>(csv.size()) ||
+                   std::fflush(stdout) != 0) {
+            reporter.error(QStringLiteral("standard output"), QStringLiteral("write failed"));
+            written = false;
+        }
+    }
+    if (plotFile) {
+        const QImage image = plotImage(slides, options.plotSize);
+        QByteArray png;
+        QBuffer buffer(&png);
+        const bool drawn = buffer.open(QIODevice::WriteOnly) && image.save(&buffer, "PNG");
+        if (!drawn || !plotFile->write(png) || !plotFile->commit()) {
+            reporter.error(plotPath,
+                           QStringLiteral("cannot be written: %1").arg(plotFile->errorString()));
+            written = false;
+        }
+    }
+    return allGood && written ? kExitOk : kExitBadInput;
+}
