@@ -49,8 +49,10 @@ constexpr std::array<double, 7> kStartRows{-0.75, -0.5, -0.25, 0.0, 0.25, 0.5, 0
 // from the centre's top to its bottom during the slide runs ahead of the
 // centre by up to that much.
 constexpr std::array<double, 3> kStartSpeeds{-1.0, 0.0, 1.0};
-// Records the starts are fitted to.
+// Records the starts are fitted to, and the iterations a start is given to
+// find its basin before the best one is fitted to the end.
 constexpr std::size_t kStartRecords = 100;
+constexpr int kStartIterations = 15;
 constexpr int kMaxIterations = 200;
 constexpr double kSolverEpsilon = 1e-8;
 
@@ -308,9 +310,9 @@ bool finite(const Parameters& p)
     return std::all_of(p.begin(), p.end(), [](double v) { return std::isfinite(v); });
 }
 
-// Fits from every starting row and keeps the fit of least robust cost. The
-// starts are fitted to at most kStartRecords records spread over the slide,
-// and the best one is then fitted to all records.
+// Fits from every starting row and speed and keeps the fit of least robust
+// cost. The starts are fitted to at most kStartRecords records spread over
+// the slide, and the best one is then fitted to all records.
 bool fitMotion(const std::vector<Observation>& obs, Parameters& best)
 {
     std::vector<Observation> sample;
@@ -318,8 +320,8 @@ bool fitMotion(const std::vector<Observation>& obs, Parameters& best)
     for (std::size_t i = 0; i < obs.size(); i += step)
         sample.push_back(obs[i]);
     const MotionModel sampleModel(sample, false);
-    const cv::Ptr<cv::LMSolver> solver =
-        cv::LMSolver::create(cv::makePtr<MotionModel>(sampleModel), kMaxIterations, kSolverEpsilon);
+    const cv::Ptr<cv::LMSolver> solver = cv::LMSolver::create(cv::makePtr<MotionModel>(sampleModel),
+                                                              kStartIterations, kSolverEpsilon);
     double bestCost = std::numeric_limits<double>::infinity();
     for (const double share : kStartRows) {
         for (const double speed : kStartSpeeds) {
@@ -339,12 +341,10 @@ bool fitMotion(const std::vector<Observation>& obs, Parameters& best)
     }
     if (!std::isfinite(bestCost))
         return false;
-    if (step > 1) {
-        const MotionModel model(obs, false);
-        cv::Mat param(kParameters, 1, CV_64F, best.data());
-        cv::LMSolver::create(cv::makePtr<MotionModel>(model), kMaxIterations, kSolverEpsilon)
-            ->run(param);
-    }
+    const MotionModel model(obs, false);
+    cv::Mat param(kParameters, 1, CV_64F, best.data());
+    cv::LMSolver::create(cv::makePtr<MotionModel>(model), kMaxIterations, kSolverEpsilon)
+        ->run(param);
     if (best[kArm] < 0) {
         best[kArm] = -best[kArm];
         best[kAngle] += CV_PI;
