@@ -388,10 +388,11 @@ SlideMotion fitSlideMotion(const std::vector<PuntoTracciato>& records,
         o.row = r.y;
         o.left = r.limiteSx + kRowsBelow + 1 - 0.5;
         o.right = r.limiteDx - kRowsAbove - 1 + 0.5;
-        o.marker = r.y >= edge && r.y <= frameSize.height - 1 - edge && r.x >= edge &&
-                   r.x <= frameSize.width - 1 - edge;
+        o.marker = !options.frameSizeKnown || (r.y >= edge && r.y <= frameSize.height - 1 - edge &&
+                                               r.x >= edge && r.x <= frameSize.width - 1 - edge);
         o.chord = r.limiteSx >= kLimitRunPixels - 1 &&
-                  r.limiteDx <= frameSize.width - kLimitRunPixels && r.limiteDx > r.limiteSx;
+                  (!options.frameSizeKnown || r.limiteDx <= frameSize.width - kLimitRunPixels) &&
+                  r.limiteDx > r.limiteSx;
         markers += o.marker ? 1 : 0;
         motion.cutRecords += o.chord ? 0 : 1;
     }

@@ -64,6 +64,11 @@ struct MotionOptions
     // (AnalysisSettings::markerScale): how far from the picture's edge a
     // marker is clear of it.
     double markerScale = 1.0;
+    // Whether the frame size given is the analysed frames' size. Records read
+    // back from a file carry none: then no marker is left out for lying at
+    // the picture's edge, and a chord only when its scan met an edge (a limit
+    // of 0).
+    bool frameSizeKnown = true;
 };
 
 // One record's place in the motion.

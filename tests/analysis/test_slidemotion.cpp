@@ -105,6 +105,8 @@ private slots:
     void refusals();
     void timesThatCannotBeUsed();
     void tooFewRecords();
+    void frameSizeUnknown_data();
+    void frameSizeUnknown();
 };
 
 void TestSlideMotion::figuresMatchTruth_data()
@@ -273,6 +275,47 @@ void TestSlideMotion::tooFewRecords()
     QCOMPARE(m.problem, MotionProblem::TooFewRecords);
     QVERIFY(noFigures(m));
     QVERIFY(noFigures(analysis::fitSlideMotion({}, {}, cv::Size(640, 480))));
+}
+
+void TestSlideMotion::frameSizeUnknown_data()
+{
+    QTest::addColumn<fixtures::MotionSlideOptions>("options");
+    QTest::addColumn<MotionProblem>("problem");
+
+    QTest::newRow("480p 30 fps flat") << slide({640, 480}, 30, 90, 300, 150) << MotionProblem::None;
+    fixtures::MotionSlideOptions o = slide({640, 480}, 30, 90, 300, 300);
+    o.start.y = 40;
+    o.startAngle = -90;
+    QTest::newRow("marker coming in through the top edge") << o << MotionProblem::None;
+    o = slide({640, 480}, 30, 90, 300, 150);
+    o.start.x = 40;
+    QTest::newRow("stone cut by the picture's edge") << o << MotionProblem::StoneCut;
+}
+
+// Records read back from a file have no frame size: every marker takes part
+// in the fit, a chord is left out only when its scan met the edge, and the
+// figures stay those of the truth.
+void TestSlideMotion::frameSizeUnknown()
+{
+    QFETCH(fixtures::MotionSlideOptions, options);
+    QFETCH(MotionProblem, problem);
+    const Run run = runSlide(options, 1.0, false);
+    analysis::MotionOptions unknown;
+    unknown.frameSizeKnown = false;
+    const SlideMotion m = analysis::fitSlideMotion(run.records, run.times, cv::Size(), unknown);
+    QCOMPARE(m.problem, problem);
+    if (problem != MotionProblem::None) {
+        QVERIFY(noFigures(m));
+        return;
+    }
+    QVERIFY(m.speed && m.turnRate && m.turns);
+    for (const analysis::MotionRecord& r : m.records)
+        QVERIFY(r.markerUsed);
+    const double speed = run.truth.metresPerSecond(analysis::kStoneDiameter);
+    qInfo("speed %.4f / %.4f m/s (known size %.4f)  rate %.2f / %.2f deg/s", *m.speed, speed,
+          run.motion.speed.value_or(0.0), *m.turnRate, std::fabs(run.truth.turnRate));
+    QVERIFY(relativeError(*m.speed, speed) < 0.01);
+    QVERIFY(relativeError(*m.turnRate, std::fabs(run.truth.turnRate)) < 0.01);
 }
 
 QTEST_GUILESS_MAIN(TestSlideMotion)
