@@ -10,18 +10,8 @@ void DisplayPlot(QCustomPlot* customPlot, QVector<double>& y, QVector<double>& d
     QCPGraph* graph = customPlot->addGraph();
     graph->setLineStyle(QCPGraph::lsLine);
 
-    // The first three slides get their own translucent colour and fill; later
-    // ones are black dashed lines without fill.
-    const bool coloured = slideNr <= 2;
-    const QColor colour = coloured ? QColor(slideNr * 100, 200, 20, 200) : QColor();
-    QPen pen;
-    if (coloured)
-        pen.setColor(colour);
-    pen.setStyle(Qt::DashLine);
-    pen.setWidthF(1.5);
-    graph->setPen(pen);
-    if (coloured)
-        graph->setBrush(QBrush(colour, Qt::SolidPattern));
+    graph->setPen(slidePen(slideNr));
+    graph->setBrush(slideBrush(slideNr));
 
     graph->setData(y, distanzaRelativa);
     graph->setKeyAxis(customPlot->yAxis);
@@ -29,6 +19,29 @@ void DisplayPlot(QCustomPlot* customPlot, QVector<double>& y, QVector<double>& d
 
     configurePlotView(customPlot);
     customPlot->replot(QCustomPlot::rpRefreshHint);
+}
+
+// The first three slides get their own translucent colour and fill; later ones
+// are black dashed lines without fill.
+QPen slidePen(int slideNr)
+{
+    QPen pen;
+    if (slideNr <= 2)
+        pen.setColor(QColor(slideNr * 100, 200, 20, 200));
+    pen.setStyle(Qt::DashLine);
+    pen.setWidthF(1.5);
+    return pen;
+}
+
+QBrush slideBrush(int slideNr)
+{
+    return slideNr <= 2 ? QBrush(QColor(slideNr * 100, 200, 20, 200), Qt::SolidPattern) : QBrush();
+}
+
+QPen highlightedPen(QPen pen)
+{
+    pen.setWidthF(kHighlightWidth);
+    return pen;
 }
 
 void configurePlotView(QCustomPlot* plot)
@@ -39,7 +52,7 @@ void configurePlotView(QCustomPlot* plot)
     plot->yAxis->setTickLabels(false);
     plot->xAxis->setTicks(true);
     plot->xAxis->setVisible(true);
-    plot->rescaleAxes(false);
+    plot->rescaleAxes(true);
     plot->yAxis->setRangeReversed(true);
     plot->xAxis->setRange(-1.0, 1.0);
 }
