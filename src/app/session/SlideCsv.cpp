@@ -1,6 +1,9 @@
 #include "SlideCsv.h"
 
+#include <QLocale>
+
 #include <charconv>
+#include <cstdlib>
 
 namespace slidecsv {
 
@@ -30,6 +33,27 @@ QByteArray floatText(float value)
     char buffer[32];
     const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
     return QByteArray(buffer, static_cast<int>(result.ptr - buffer));
+}
+
+QByteArray doubleText(double value)
+{
+    char buffer[32];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+    return QByteArray(buffer, static_cast<int>(result.ptr - buffer));
+}
+
+QByteArray startedText(const QDateTime& started)
+{
+    if (!started.isValid())
+        return QByteArray();
+    const int offset = started.offsetFromUtc();
+    const int minutes = std::abs(offset) / 60;
+    return QLocale::c().toString(started, QStringLiteral("yyyy-MM-ddTHH:mm:ss")).toUtf8() +
+           (offset < 0 ? '-' : '+') +
+           QStringLiteral("%1:%2")
+               .arg(minutes / 60, 2, 10, QLatin1Char('0'))
+               .arg(minutes % 60, 2, 10, QLatin1Char('0'))
+               .toUtf8();
 }
 
 QByteArray slideRows(int slide, const QByteArray& file, const std::vector<PuntoTracciato>& kept,

@@ -3,6 +3,7 @@
 #include "PuntoTracciato.h"
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QString>
 
 #include <vector>
@@ -22,6 +23,13 @@ QByteArray field(const QString& text);
 
 // The shortest text that reads back as the same float; never localised.
 QByteArray floatText(float value);
+
+// The shortest text that reads back as the same double; never localised.
+QByteArray doubleText(double value);
+
+// A slide's start as the export writes it: local time with its offset from
+// UTC, to the second (2024-03-01T18:04:05+01:00); empty when not known.
+QByteArray startedText(const QDateTime& started);
 
 // The rows of one slide: slide, file (the name's bytes), then the record's frame, x, y,
 // limiteSx, limiteDx and distanzaRelativa, then `trailing` (more fields, each

@@ -1,0 +1,118 @@
+#pragma once
+
+#include "PuntoTracciato.h"
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QString>
+
+#include <vector>
+
+// Reading the slides' CSV back: the window's export, a session file or the
+// output of sorvane-analyze, with or without the time and angle columns. The
+// columns are found by name in the header, so any order works and unknown
+// columns are left alone. A file is read whole or not at all: the first fault
+// found stops the reading, with its line and reason.
+namespace slidecsv {
+
+// Limits on a file that is outside input: the largest file and line (a row
+// with its quoted line breaks), and the most slides, read.
+constexpr qint64 kMaxReadBytes = 256 * 1024 * 1024;
+constexpr int kMaxRowBytes = 64 * 1024;
+constexpr int kMaxReadSlides = 1000;
+// The largest slide number read.
+constexpr int kMaxSlideNumber = 999999;
+
+// Why a file could not be read: the first of these found, in the file's
+// order.
+enum class ReadProblem {
+    None,
+    // The file could not be opened or read (detail: the system's reason).
+    Unreadable,
+    // A folder, a device or a pipe rather than a file.
+    NotAFile,
+    // Larger than kMaxReadBytes.
+    TooLarge,
+    // No header line.
+    Empty,
+    // A row longer than kMaxRowBytes.
+    RowTooLong,
+    // A quote inside an unquoted field, text after a closing quote, or a
+    // quoted field never closed.
+    BadQuoting,
+    // The header or a text field (source, started) is not UTF-8.
+    NotUtf8,
+    // A required column is not in the header (column: its name).
+    MissingColumn,
+    // A column named twice in the header (column: its name).
+    DuplicateColumn,
+    // A row with another number of fields than the header (expected, found).
+    RaggedRow,
+    // A field that is not a number of its column's kind, or a number that is
+    // not finite or out of range (column).
+    BadNumber,
+    // The started field is not a time such as 2024-03-01T18:04:05+01:00.
+    BadStart,
+    // A slide's rows do not follow one another: its number comes back after
+    // another slide's rows.
+    SlideSplit,
+    // A slide's file, source or start changes from one of its rows to the
+    // next (column).
+    SlideChanges,
+    // A slide has a time or an angle on some rows only (column).
+    PartialColumn,
+    // More than kMaxReadSlides slides.
+    TooManySlides,
+};
+
+struct ReadError
+{
+    ReadProblem problem = ReadProblem::None;
+    // The line (from 1) where the row at fault starts; 0 for the file.
+    qint64 line = 0;
+    // The column at fault, when there is one.
+    QByteArray column;
+    // RaggedRow: the header's fields and the row's.
+    int expected = 0;
+    int found = 0;
+    // Unreadable: the system's reason.
+    QString detail;
+};
+
+// One slide as the file holds it.
+struct ReadSlide
+{
+    int slide = 0;
+    // The video's name as the file's bytes; empty for a camera slide.
+    QByteArray file;
+    // The source and start columns, when the file has them (the start may be
+    // empty there too).
+    QString source;
+    QDateTime started;
+    std::vector<PuntoTracciato> records;
+    // One per record when the file gives them; otherwise empty.
+    std::vector<double> times;
+    std::vector<double> angles;
+    // The line of its first row.
+    qint64 line = 0;
+};
+
+struct ReadResult
+{
+    ReadError error;
+    std::vector<ReadSlide> slides;
+    // Which optional columns the header has.
+    bool hasSource = false;
+    bool hasStarted = false;
+    bool hasTime = false;
+    bool hasAngle = false;
+
+    bool ok() const { return error.problem == ReadProblem::None; }
+};
+
+// Reads the text of a file.
+ReadResult readSlides(const QByteArray& text);
+// Reads a file, refusing one larger than kMaxReadBytes before reading it.
+ReadResult readSlideFile(const QString& path);
+
+} // namespace slidecsv
