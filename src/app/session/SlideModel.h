@@ -1,0 +1,163 @@
+#pragma once
+
+#include "PuntoTracciato.h"
+#include "SlideMotion.h"
+
+#include <QAbstractTableModel>
+#include <QByteArray>
+#include <QDateTime>
+#include <QList>
+#include <QString>
+
+#include <vector>
+
+namespace slidecsv {
+struct ReadSlide;
+}
+
+// One slide on the plot: what was measured, where it came from, and how the
+// user shows it.
+struct PlotSlide
+{
+    // The number the slide goes by until Reset: its name "Slide N" until
+    // renamed and the slide column of the export. Below 0 when added: the
+    // model gives the next one.
+    int number = -1;
+    // The slide number its curve was drawn with (slideNr then): its colour,
+    // fill and dash, which it keeps when other slides go.
+    int style = 0;
+    // The video's name as bytes, as the export writes it; empty for a camera
+    // slide.
+    QByteArray file;
+    QString source;
+    // Invalid when not known (a file of sorvane-analyze).
+    QDateTime started;
+    // Frames analysed; 0 when not known (a slide read from a file).
+    int frames = 0;
+    std::vector<PuntoTracciato> records;
+    // Each record's time (seconds from the slide's first frame) and the
+    // marker's unwrapped angle (degrees), one per record, or empty when not
+    // known.
+    std::vector<double> times;
+    std::vector<double> angles;
+    // The slide's motion; without times its speed and turn rate are empty.
+    analysis::SlideMotion motion;
+    // Empty: "Slide N".
+    QString name;
+    bool visible = true;
+};
+
+// A slide read from a file, with its motion fitted again from its records.
+// The file carries no frame size, so no record is left out for lying at the
+// picture's edge. Without times the records' frame numbers stand in for them,
+// which gives the turns and the way of turning of a video with a steady frame
+// rate; the speed and the turn rate are then left out. The times and angles
+// stay as the file gives them (so that the slide is exported as it was read);
+// only a file without the angle column gets the fit's angles, when it has
+// times. A slide without a source column takes its file's name, or
+// sourceWhenNone for a camera slide.
+PlotSlide slideFromFile(const slidecsv::ReadSlide& read, bool fileHasAngles,
+                        const QString& sourceWhenNone, const analysis::MotionOptions& options);
+
+// The slides on the plot, in the order of their curves: row i is the plot's
+// graph i. Views read the slides through the table's columns; the window, the
+// plot and the files read them whole through slide().
+class SlideModel : public QAbstractTableModel
+{
+    Q_OBJECT
+
+public:
+    enum Column {
+        VisibleColumn,
+        ColourColumn,
+        NameColumn,
+        SourceColumn,
+        StartedColumn,
+        PointsColumn,
+        SpeedColumn,
+        TurnRateColumn,
+        DirectionColumn,
+        TurnsColumn,
+        NoteColumn,
+        ColumnCount
+    };
+    enum Role {
+        // The column's value to sort by: numbers as numbers, none as an
+        // invalid value (sorted last).
+        SortRole = Qt::UserRole + 1,
+        // The slide's style (PlotSlide::style).
+        StyleRole,
+        // True on the reference slide's row.
+        ReferenceRole,
+    };
+
+    // A slide taken out, and the row it had.
+    struct Taken
+    {
+        int row = 0;
+        PlotSlide slide;
+    };
+
+    explicit SlideModel(QObject* parent = nullptr);
+
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex& parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation,
+                        int role = Qt::DisplayRole) const override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+    bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
+
+    const PlotSlide& slide(int row) const { return slides_.at(row); }
+    // The slide's name: its own, or "Slide N".
+    QString displayName(int row) const;
+
+    // Adds a slide as the last row; a slide without a number gets the next
+    // one.
+    void append(PlotSlide slide);
+    // Adds slides read from one file as the last rows. They keep the file's
+    // numbers when none of them has been given since the last Reset (an
+    // export opened after Reset comes back as it was); otherwise they get the
+    // next ones, in order.
+    void appendFromFile(std::vector<PlotSlide> slides);
+    // Takes rows out; the slides come back with restore().
+    std::vector<Taken> take(QList<int> rows);
+    // Puts taken slides back at their rows, with their numbers, styles,
+    // names and visibility.
+    void restore(const std::vector<Taken>& taken);
+    // Removes every slide; numbering starts again at 0.
+    void clear();
+
+    bool setVisible(int row, bool visible);
+    bool setName(int row, const QString& name);
+    // The slide the others are compared with; -1: none.
+    void setReference(int row);
+    int referenceRow() const;
+
+    // The number the next slide added gets.
+    int nextNumber() const { return nextNumber_; }
+
+    // Why a slide has no figures, in the user's words; empty when it has
+    // them.
+    QString note(int row) const;
+
+    // The export of every slide, in order: the header
+    // slide,file,frame,x,y,limiteSx,limiteDx,distanzaRelativa,source,started,time,angle
+    // and one row per record.
+    QByteArray exportCsv() const;
+    static QByteArray exportHeader();
+
+private:
+    QVariant display(const PlotSlide& s, int row, int column) const;
+    QVariant sortValue(const PlotSlide& s, int row, int column) const;
+    // The row's difference from the reference, for the speed and turn rate
+    // columns; empty without one.
+    QString difference(int row, int column) const;
+    void emitFiguresChanged();
+
+    std::vector<PlotSlide> slides_;
+    int nextNumber_ = 0;
+    // The reference slide by its number (a number stays with its slide when
+    // rows move and comes back with it from restore()); -1: none.
+    int referenceNumber_ = -1;
+};
