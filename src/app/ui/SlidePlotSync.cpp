@@ -1,0 +1,183 @@
+#include "SlidePlotSync.h"
+
+#include "DisplayPlot.h"
+#include "SorvaneCore.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QLocale>
+
+#include <qcustomplot.h>
+
+#include <utility>
+
+namespace {
+
+// The layer above the curves' own where the selected ones are drawn.
+const QString kSelectedLayer = QStringLiteral("selectedSlides");
+
+} // namespace
+
+SlidePlotSync::SlidePlotSync(SlideModel& model, QCustomPlot& plot, RotationView* rotation,
+                             QObject* parent)
+    : QObject(parent), model_(model), plot_(plot), rotation_(rotation)
+{
+    if (plot_.layer(kSelectedLayer) == nullptr)
+        plot_.addLayer(kSelectedLayer, plot_.layer(QStringLiteral("main")), QCustomPlot::limAbove);
+
+    connect(&model_, &QAbstractItemModel::rowsInserted, this,
+            [this](const QModelIndex&, int first, int last) { rowsInserted(first, last); });
+    connect(&model_, &QAbstractItemModel::rowsRemoved, this,
+            [this](const QModelIndex&, int first, int last) { rowsRemoved(first, last); });
+    connect(&model_, &QAbstractItemModel::modelReset, this, [this] { modelReset(); });
+    connect(&model_, &QAbstractItemModel::dataChanged, this, [this] { refresh(); });
+    refresh();
+}
+
+void SlidePlotSync::addDrawnSlide(PlotSlide slide)
+{
+    model_.append(std::move(slide));
+}
+
+void SlidePlotSync::addFileSlides(std::vector<PlotSlide> slides)
+{
+    int style = plot_.graphCount();
+    for (PlotSlide& s : slides)
+        s.style = style++;
+    model_.appendFromFile(std::move(slides));
+}
+
+void SlidePlotSync::rowsInserted(int first, int last)
+{
+    const int rows = model_.rowCount();
+    // The capture loop draws a slide's curve itself before the slide is
+    // added: curves already there are the rows'.
+    const bool drawn = last == rows - 1 && plot_.graphCount() == rows;
+    if (!drawn) {
+        // Rows put back among others: the curves from there on are drawn
+        // again, in the rows' order.
+        for (int g = plot_.graphCount() - 1; g >= first; --g)
+            plot_.removeGraph(g);
+        drawFrom(first);
+    }
+    refresh();
+}
+
+void SlidePlotSync::rowsRemoved(int first, int last)
+{
+    for (int g = std::min(last, plot_.graphCount() - 1); g >= first; --g)
+        plot_.removeGraph(g);
+    refresh();
+}
+
+void SlidePlotSync::modelReset()
+{
+    selected_.clear();
+    plot_.clearGraphs();
+    drawFrom(0);
+    refresh();
+}
+
+void SlidePlotSync::drawFrom(int first)
+{
+    for (int row = first; row < model_.rowCount(); ++row) {
+        const PlotSlide& s = model_.slide(row);
+        plotRecords(&plot_, s.records, s.style);
+    }
+}
+
+void SlidePlotSync::setSelectedRows(const QList<int>& rows)
+{
+    QSet<int> selected;
+    for (int row : rows)
+        if (row >= 0 && row < model_.rowCount())
+            selected.insert(model_.slide(row).number);
+    if (selected == selected_)
+        return;
+    selected_ = selected;
+    refresh();
+}
+
+bool SlidePlotSync::isSelected(int row) const
+{
+    return selected_.contains(model_.slide(row).number);
+}
+
+QString SlidePlotSync::legendText(int row) const
+{
+    const PlotSlide& s = model_.slide(row);
+    const QLocale locale;
+    const QString shortSource =
+        s.file.isEmpty() ? s.source : QFileInfo(QFile::decodeName(s.file)).fileName();
+    QStringList parts{model_.displayName(row), shortSource};
+    if (s.started.isValid())
+        parts << QLocale::c().toString(s.started, QStringLiteral("HH:mm:ss"));
+    parts << tr("%1 punti").arg(s.records.size());
+    if (s.motion.speed)
+        parts << tr("%1 m/s").arg(locale.toString(*s.motion.speed, 'f', 2));
+    if (s.motion.turnRate && s.motion.turnDirection)
+        parts << tr("%1°/s %2")
+                     .arg(locale.toString(*s.motion.turnRate, 'f', 0),
+                          *s.motion.turnDirection == analysis::TurnDirection::Clockwise
+                              ? tr("orario")
+                              : tr("antiorario"));
+    return parts.join(QStringLiteral(" · "));
+}
+
+QVector<RotationCurve> SlidePlotSync::rotationCurves() const
+{
+    QVector<RotationCurve> plain;
+    QVector<RotationCurve> selected;
+    for (int row = 0; row < model_.rowCount(); ++row) {
+        const PlotSlide& s = model_.slide(row);
+        if (!s.visible || s.times.empty() || s.angles.size() != s.times.size())
+            continue;
+        RotationCurve curve;
+        curve.times = QVector<double>(s.times.begin(), s.times.end());
+        curve.angles = QVector<double>(s.angles.begin(), s.angles.end());
+        curve.name = model_.displayName(row);
+        curve.pen = RotationView::linePen(s.style, isSelected(row));
+        (isSelected(row) ? selected : plain).append(curve);
+    }
+    return plain + selected;
+}
+
+void SlidePlotSync::applyLook()
+{
+    QCPLayer* main = plot_.layer(QStringLiteral("main"));
+    QCPLayer* top = plot_.layer(kSelectedLayer);
+    plot_.legend->clearItems();
+    const int curves = std::min(plot_.graphCount(), model_.rowCount());
+    bool anyShown = false;
+    // Each curve goes back to its layer in the rows' order, so that with
+    // nothing selected the curves are drawn as they were first drawn.
+    for (int row = 0; row < curves; ++row) {
+        const PlotSlide& s = model_.slide(row);
+        QCPGraph* graph = plot_.graph(row);
+        const bool picked = isSelected(row);
+        graph->setPen(picked ? highlightedPen(slidePen(s.style)) : slidePen(s.style));
+        graph->setBrush(slideBrush(s.style));
+        graph->setLayer(picked ? top : main);
+        graph->setVisible(s.visible);
+        graph->setName(legendText(row));
+        if (s.visible) {
+            graph->addToLegend();
+            anyShown = true;
+            if (picked) {
+                QFont bold = plot_.legend->font();
+                bold.setBold(true);
+                plot_.legend->itemWithPlottable(graph)->setFont(bold);
+            }
+        }
+    }
+    plot_.legend->setVisible(anyShown);
+}
+
+void SlidePlotSync::refresh()
+{
+    applyLook();
+    setSlideNr(plot_.graphCount());
+    if (rotation_ != nullptr)
+        rotation_->setCurves(rotationCurves());
+    plot_.replot(QCustomPlot::rpQueuedReplot);
+}
