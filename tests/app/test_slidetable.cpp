@@ -1,0 +1,585 @@
+// The window's slides in one model: the plot's curves and the slide number,
+// the legend, the table, the export, the summary and the rotation view follow
+// it through every operation on the slides.
+
+#include "DisplayPlot.h"
+#include "RotationView.h"
+#include "SlideModel.h"
+#include "SlidePlotSync.h"
+#include "SlideSummary.h"
+#include "SlideTableDock.h"
+#include "SorvaneCore.h"
+#include "TableSlides.h"
+
+#include <QAction>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTableView>
+#include <QUndoStack>
+#include <QtTest>
+
+#include <qcustomplot.h>
+
+#include <cmath>
+#include <memory>
+
+namespace {
+
+// The fixture slides, generated once: speeds (pixels per second) and turn
+// rates (degrees per second, negative counter-clockwise) of their own.
+std::vector<PlotSlide>& fixtureSlides()
+{
+    static std::vector<PlotSlide> slides;
+    return slides;
+}
+
+// The plot, the model and the views around it, as the window holds them.
+struct Stage
+{
+    QCustomPlot plot;
+    SlideModel model;
+    RotationView rotation;
+    std::unique_ptr<SlidePlotSync> sync;
+    std::unique_ptr<SlideTableDock> dock;
+    int added = 0;
+
+    Stage()
+    {
+        setSlideNr(0);
+        configurePlotView(&plot);
+        plot.legend->setVisible(false);
+        sync = std::make_unique<SlidePlotSync>(model, plot, &rotation);
+        dock = std::make_unique<SlideTableDock>(*sync);
+    }
+
+    void add()
+    {
+        const std::vector<PlotSlide>& slides = fixtureSlides();
+        tableslides::addAsCaptured(plot, *sync,
+                                   slides[static_cast<std::size_t>(added++) % slides.size()]);
+    }
+
+    QAbstractItemModel* table() const { return dock->view()->model(); }
+
+    void selectTableRows(const QList<int>& rows)
+    {
+        QItemSelectionModel* selection = dock->view()->selectionModel();
+        selection->clearSelection();
+        for (int row : rows)
+            selection->select(table()->index(row, 0),
+                              QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        if (!rows.isEmpty())
+            selection->setCurrentIndex(table()->index(rows.first(), 0),
+                                       QItemSelectionModel::NoUpdate);
+    }
+
+    // One step of a case: add, hide N, show N, rename N NAME, select N[,M],
+    // delete N[,M], undo, reference N, reset.
+    void step(const QString& text)
+    {
+        const QStringList words = text.split(QLatin1Char(' '));
+        const QString& verb = words.first();
+        QList<int> rows;
+        if (words.size() > 1)
+            for (const QString& row : words[1].split(QLatin1Char(',')))
+                rows << row.toInt();
+        if (verb == QLatin1String("add")) {
+            add();
+        } else if (verb == QLatin1String("hide") || verb == QLatin1String("show")) {
+            table()->setData(table()->index(rows.first(), SlideModel::VisibleColumn),
+                             verb == QLatin1String("hide") ? Qt::Unchecked : Qt::Checked,
+                             Qt::CheckStateRole);
+        } else if (verb == QLatin1String("rename")) {
+            table()->setData(table()->index(rows.first(), SlideModel::NameColumn),
+                             words.mid(2).join(QLatin1Char(' ')));
+        } else if (verb == QLatin1String("select")) {
+            selectTableRows(rows);
+        } else if (verb == QLatin1String("delete")) {
+            selectTableRows(rows);
+            dock->deleteSelected();
+        } else if (verb == QLatin1String("undo")) {
+            dock->undoStack()->undo();
+        } else if (verb == QLatin1String("reference")) {
+            selectTableRows(rows);
+            dock->useCurrentAsReference();
+        } else if (verb == QLatin1String("reset")) {
+            model.clear();
+        } else {
+            QFAIL(qPrintable(QStringLiteral("unknown step ") + text));
+        }
+    }
+};
+
+// The export's slide numbers, one per slide in the file's order, and each
+// slide's rows.
+void exportedSlides(const QByteArray& csv, QList<int>& numbers, QList<int>& rows)
+{
+    const QList<QByteArray> lines = csv.split('\n');
+    QCOMPARE(lines.first() + '\n', SlideModel::exportHeader());
+    QVERIFY(lines.last().isEmpty());
+    for (int i = 1; i < lines.size() - 1; ++i) {
+        const int number = lines[i].left(lines[i].indexOf(',')).toInt();
+        if (numbers.isEmpty() || numbers.last() != number) {
+            numbers << number;
+            rows << 0;
+        }
+        ++rows.last();
+    }
+}
+
+QVector<double> keysOf(const QCPGraph* graph)
+{
+    QVector<double> keys;
+    for (auto it = graph->data()->constBegin(); it != graph->data()->constEnd(); ++it)
+        keys << it->key;
+    return keys;
+}
+
+QVector<double> rowsOf(const PlotSlide& s)
+{
+    QVector<double> rows;
+    for (const PuntoTracciato& p : s.records)
+        rows << p.y;
+    return rows;
+}
+
+} // namespace
+
+class TestSlideTable : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void operations_data();
+    void operations();
+    void highlightLeavesStylesExact();
+    void sortingKeepsTheModelRows();
+    void keys();
+    void summaryFigures();
+    void rotationView();
+};
+
+void TestSlideTable::initTestCase()
+{
+    // Four slides with figures, different enough to tell apart; the third
+    // turns counter-clockwise.
+    std::vector<PlotSlide>& slides = fixtureSlides();
+    slides.push_back(tableslides::motionSlide(300, 150, 1));
+    slides.push_back(tableslides::motionSlide(330, 120, 2));
+    slides.push_back(tableslides::motionSlide(270, -140, 3));
+    slides.push_back(tableslides::motionSlide(310, 170, 4));
+    for (const PlotSlide& s : slides)
+        QVERIFY2(s.motion.speed && s.motion.turnRate,
+                 qPrintable(QStringLiteral("problem %1").arg(static_cast<int>(s.motion.problem))));
+}
+
+void TestSlideTable::operations_data()
+{
+    QTest::addColumn<QStringList>("steps");
+    QTest::addColumn<QList<int>>("numbers");
+    QTest::addColumn<QList<int>>("styles");
+    QTest::addColumn<QStringList>("names");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<int>("reference");
+
+    const QStringList three{"add", "add", "add"};
+    const QStringList plain{"Slide 0", "Slide 1", "Slide 2"};
+    QTest::newRow("three slides") << three << QList<int>{0, 1, 2} << QList<int>{0, 1, 2} << plain
+                                  << "111" << -1;
+    QTest::newRow("five slides: the fourth and fifth dashed")
+        << QStringList{"add", "add", "add", "add", "add"} << QList<int>{0, 1, 2, 3, 4}
+        << QList<int>{0, 1, 2, 3, 4}
+        << QStringList{"Slide 0", "Slide 1", "Slide 2", "Slide 3", "Slide 4"} << "11111" << -1;
+    QTest::newRow("one hidden") << three + QStringList{"hide 1"} << QList<int>{0, 1, 2}
+                                << QList<int>{0, 1, 2} << plain << "101" << -1;
+    QTest::newRow("hidden and shown again")
+        << three + QStringList{"hide 1", "show 1"} << QList<int>{0, 1, 2} << QList<int>{0, 1, 2}
+        << plain << "111" << -1;
+    QTest::newRow("one renamed") << three + QStringList{"rename 1 Lancio lungo"}
+                                 << QList<int>{0, 1, 2} << QList<int>{0, 1, 2}
+                                 << QStringList{"Slide 0", "Lancio lungo", "Slide 2"} << "111"
+                                 << -1;
+    QTest::newRow("renamed to blanks: its own name again")
+        << three + QStringList{"rename 1 Lancio", "rename 1  "} << QList<int>{0, 1, 2}
+        << QList<int>{0, 1, 2} << plain << "111" << -1;
+    // The remaining curves keep their looks; the slide number is the number
+    // of curves.
+    QTest::newRow("one deleted") << three + QStringList{"delete 1"} << QList<int>{0, 2}
+                                 << QList<int>{0, 2} << QStringList{"Slide 0", "Slide 2"} << "11"
+                                 << -1;
+    QTest::newRow("deleted and undone, hidden and renamed")
+        << three + QStringList{"hide 1", "rename 1 Corto", "delete 1", "undo"}
+        << QList<int>{0, 1, 2} << QList<int>{0, 1, 2} << QStringList{"Slide 0", "Corto", "Slide 2"}
+        << "101" << -1;
+    QTest::newRow("two deleted at once and undone")
+        << QStringList{"add", "add", "add", "add", "delete 0,2", "undo"} << QList<int>{0, 1, 2, 3}
+        << QList<int>{0, 1, 2, 3} << QStringList{"Slide 0", "Slide 1", "Slide 2", "Slide 3"}
+        << "1111" << -1;
+    QTest::newRow("two deletions, both undone")
+        << three + QStringList{"delete 0", "delete 1", "undo", "undo"} << QList<int>{0, 1, 2}
+        << QList<int>{0, 1, 2} << plain << "111" << -1;
+    QTest::newRow("reference set") << three + QStringList{"reference 0"} << QList<int>{0, 1, 2}
+                                   << QList<int>{0, 1, 2} << plain << "111" << 0;
+    QTest::newRow("reference set twice: none")
+        << three + QStringList{"reference 1", "reference 1"} << QList<int>{0, 1, 2}
+        << QList<int>{0, 1, 2} << plain << "111" << -1;
+    QTest::newRow("reference deleted")
+        << three + QStringList{"reference 1", "delete 1"} << QList<int>{0, 2} << QList<int>{0, 2}
+        << QStringList{"Slide 0", "Slide 2"} << "11" << -1;
+    QTest::newRow("reference deleted and undone")
+        << three + QStringList{"reference 1", "delete 1", "undo"} << QList<int>{0, 1, 2}
+        << QList<int>{0, 1, 2} << plain << "111" << 1;
+    QTest::newRow("Reset") << three + QStringList{"reference 0", "hide 2", "reset"} << QList<int>{}
+                           << QList<int>{} << QStringList{} << "" << -1;
+    QTest::newRow("Reset, then a slide") << three + QStringList{"reset", "add"} << QList<int>{0}
+                                         << QList<int>{0} << QStringList{"Slide 0"} << "1" << -1;
+    QTest::newRow("Reset clears what undo would bring back")
+        << three + QStringList{"delete 0", "reset", "add", "undo"} << QList<int>{0} << QList<int>{0}
+        << QStringList{"Slide 0"} << "1" << -1;
+    // A new slide is drawn with the slide number then (the number of
+    // curves), as every slide is; its own number is new.
+    QTest::newRow("a slide added after a deletion")
+        << three + QStringList{"delete 0", "add"} << QList<int>{1, 2, 3} << QList<int>{1, 2, 2}
+        << QStringList{"Slide 1", "Slide 2", "Slide 3"} << "111" << -1;
+    QTest::newRow("a deletion undone after a slide was added")
+        << three + QStringList{"delete 1", "add", "undo"} << QList<int>{0, 1, 2, 3}
+        << QList<int>{0, 1, 2, 2} << QStringList{"Slide 0", "Slide 1", "Slide 2", "Slide 3"}
+        << "1111" << -1;
+}
+
+// After each case: curve i is row i's, with its style, data and visibility;
+// the slide number is the number of curves; the legend lists the shown
+// slides in order; the export writes every slide under its number; the
+// summary counts the shown slides; the rotation view draws the shown ones.
+void TestSlideTable::operations()
+{
+    QFETCH(QStringList, steps);
+    QFETCH(QList<int>, numbers);
+    QFETCH(QList<int>, styles);
+    QFETCH(QStringList, names);
+    QFETCH(QString, shown);
+    QFETCH(int, reference);
+
+    Stage stage;
+    for (const QString& step : steps) {
+        stage.step(step);
+        if (QTest::currentTestFailed())
+            return;
+    }
+    stage.selectTableRows({});
+
+    const SlideModel& model = stage.model;
+    const int rows = model.rowCount();
+    QCOMPARE(rows, numbers.size());
+    QCOMPARE(stage.plot.graphCount(), rows);
+    QCOMPARE(getSlideNr(), rows);
+    QCOMPARE(stage.table()->rowCount(), rows);
+
+    int visible = 0;
+    int legendItem = 0;
+    std::vector<double> speeds;
+    for (int row = 0; row < rows; ++row) {
+        const PlotSlide& s = model.slide(row);
+        const bool isShown = shown.at(row) == QLatin1Char('1');
+        QCOMPARE(s.number, numbers[row]);
+        QCOMPARE(s.style, styles[row]);
+        QCOMPARE(s.visible, isShown);
+        QCOMPARE(stage.table()->index(row, SlideModel::NameColumn).data().toString(), names[row]);
+        QCOMPARE(stage.table()->index(row, SlideModel::VisibleColumn).data(Qt::CheckStateRole),
+                 QVariant(isShown ? Qt::Checked : Qt::Unchecked));
+
+        const QCPGraph* graph = stage.plot.graph(row);
+        QCOMPARE(graph->pen(), slidePen(s.style));
+        QCOMPARE(graph->brush(), slideBrush(s.style));
+        QCOMPARE(graph->visible(), isShown);
+        QCOMPARE(keysOf(graph), rowsOf(s));
+        if (!isShown)
+            continue;
+        ++visible;
+        speeds.push_back(*s.motion.speed);
+        QVERIFY(legendItem < stage.plot.legend->itemCount());
+        auto* item = qobject_cast<QCPPlottableLegendItem*>(stage.plot.legend->item(legendItem++));
+        QVERIFY(item != nullptr);
+        QCOMPARE(item->plottable(), graph);
+        QVERIFY2(graph->name().startsWith(names[row] + QStringLiteral(" · ")),
+                 qPrintable(graph->name()));
+    }
+    QCOMPARE(stage.plot.legend->itemCount(), visible);
+    QCOMPARE(stage.plot.legend->visible(), visible > 0);
+    QCOMPARE(stage.rotation.graphCount(), visible);
+
+    QCOMPARE(model.referenceRow(), reference);
+    for (int row = 0; row < rows; ++row) {
+        const QString speed = stage.table()->index(row, SlideModel::SpeedColumn).data().toString();
+        const QString rate =
+            stage.table()->index(row, SlideModel::TurnRateColumn).data().toString();
+        const bool bold = stage.table()->index(row, 0).data(SlideModel::ReferenceRole).toBool();
+        QCOMPARE(bold, row == reference);
+        if (reference < 0) {
+            QVERIFY2(!speed.contains(QLatin1Char('(')), qPrintable(speed));
+        } else if (row == reference) {
+            QVERIFY2(speed.endsWith(QStringLiteral("(rif.)")), qPrintable(speed));
+        } else {
+            const PlotSlide& mine = model.slide(row);
+            const PlotSlide& theirs = model.slide(reference);
+            const double d = *mine.motion.speed - *theirs.motion.speed;
+            const QString expected = (d < 0 ? QStringLiteral("−") : QStringLiteral("+")) +
+                                     QLocale().toString(std::fabs(d), 'f', 2);
+            QVERIFY2(speed.endsWith(QStringLiteral("(%1)").arg(expected)), qPrintable(speed));
+            QVERIFY2(rate.contains(QStringLiteral("(+")) || rate.contains(QStringLiteral("(−")),
+                     qPrintable(rate));
+        }
+    }
+
+    QList<int> exported;
+    QList<int> exportedRows;
+    exportedSlides(model.exportCsv(), exported, exportedRows);
+    if (QTest::currentTestFailed())
+        return;
+    QCOMPARE(exported, numbers);
+    for (int row = 0; row < rows; ++row)
+        QCOMPARE(exportedRows[row], static_cast<int>(model.slide(row).records.size()));
+
+    const SlideSummary summary = summariseVisible(model);
+    QCOMPARE(summary.slides, visible);
+    QCOMPARE(summary.speed.count, visible);
+    if (visible > 0) {
+        double sum = 0;
+        for (double v : speeds)
+            sum += v;
+        QVERIFY(std::fabs(summary.speed.mean - sum / visible) < 1e-12);
+        QVERIFY2(stage.dock->summary()->text().startsWith(QStringLiteral("n = %1 ·").arg(visible)),
+                 qPrintable(stage.dock->summary()->text()));
+    }
+}
+
+// Selected rows draw their curves on top and thicker; with nothing selected
+// again every curve has exactly the pen, fill, layer and drawing order of a
+// plot that never had a selection.
+void TestSlideTable::highlightLeavesStylesExact()
+{
+    Stage stage;
+    for (int i = 0; i < 5; ++i)
+        stage.add();
+    QCustomPlot untouched;
+    for (int row = 0; row < 5; ++row)
+        plotRecords(&untouched, stage.model.slide(row).records, row);
+
+    stage.step(QStringLiteral("select 1,3"));
+    QCPLayer* top = stage.plot.layer(QStringLiteral("selectedSlides"));
+    QVERIFY(top != nullptr);
+    QVERIFY(top->index() > stage.plot.layer(QStringLiteral("main"))->index());
+    for (int row = 0; row < 5; ++row) {
+        const QCPGraph* graph = stage.plot.graph(row);
+        const bool picked = row == 1 || row == 3;
+        QCOMPARE(graph->pen(), picked ? highlightedPen(slidePen(row)) : slidePen(row));
+        QCOMPARE(graph->pen().color(), slidePen(row).color());
+        QCOMPARE(graph->pen().style(), Qt::DashLine);
+        QCOMPARE(graph->brush(), slideBrush(row));
+        QCOMPARE(graph->layer(), picked ? top : stage.plot.layer(QStringLiteral("main")));
+    }
+    QVERIFY(stage.plot.graph(1)->pen().widthF() > slidePen(1).widthF());
+    // The selected slides' lines in the rotation view: last, thicker.
+    QCOMPARE(stage.rotation.graph(4)->pen(), RotationView::linePen(3, true));
+    QCOMPARE(stage.rotation.graph(3)->pen(), RotationView::linePen(1, true));
+
+    stage.step(QStringLiteral("select"));
+    QCOMPARE(stage.plot.layer(QStringLiteral("main"))->children().size(),
+             untouched.layer(QStringLiteral("main"))->children().size());
+    for (int row = 0; row < 5; ++row) {
+        const QCPGraph* graph = stage.plot.graph(row);
+        const QCPGraph* plain = untouched.graph(row);
+        QCOMPARE(graph->pen(), plain->pen());
+        QCOMPARE(graph->brush(), plain->brush());
+        QCOMPARE(graph->layer()->name(), plain->layer()->name());
+        QCOMPARE(graph->layer()->children().indexOf(const_cast<QCPGraph*>(graph)),
+                 plain->layer()->children().indexOf(const_cast<QCPGraph*>(plain)));
+        QCOMPARE(stage.plot.legend->item(row)->font(), stage.plot.legend->font());
+        QCOMPARE(stage.rotation.graph(row)->pen(), RotationView::linePen(row, false));
+    }
+    QVERIFY(top->children().isEmpty());
+}
+
+// The table sorts by any column without moving the model's rows: a figure
+// missing sorts last, and a deletion in the sorted table deletes the slide
+// seen there.
+void TestSlideTable::sortingKeepsTheModelRows()
+{
+    Stage stage;
+    for (int i = 0; i < 4; ++i)
+        stage.add();
+    // A slide too short for figures.
+    PlotSlide shortSlide = fixtureSlides().front();
+    shortSlide.records.resize(5);
+    shortSlide.times.resize(5);
+    shortSlide.angles.clear();
+    shortSlide.motion =
+        analysis::fitSlideMotion(shortSlide.records, shortSlide.times, cv::Size(640, 480));
+    QCOMPARE(shortSlide.motion.problem, analysis::MotionProblem::TooFewRecords);
+    tableslides::addAsCaptured(stage.plot, *stage.sync, shortSlide);
+    QCOMPARE(stage.model.note(4), QStringLiteral("troppo pochi punti"));
+
+    stage.dock->view()->sortByColumn(SlideModel::SpeedColumn, Qt::AscendingOrder);
+    QList<double> seen;
+    for (int row = 0; row < 4; ++row)
+        seen << *stage.model.slide(stage.dock->modelRow(row)).motion.speed;
+    QVERIFY(std::is_sorted(seen.begin(), seen.end()));
+    QCOMPARE(stage.dock->modelRow(4), 4);
+
+    // The slowest slide, first in the table, goes.
+    const int slowest = stage.dock->modelRow(0);
+    const int number = stage.model.slide(slowest).number;
+    stage.step(QStringLiteral("delete 0"));
+    QCOMPARE(stage.model.rowCount(), 4);
+    for (int row = 0; row < 4; ++row)
+        QVERIFY(stage.model.slide(row).number != number);
+    QCOMPARE(stage.plot.graphCount(), 4);
+    stage.step(QStringLiteral("undo"));
+    QCOMPARE(stage.model.slide(slowest).number, number);
+    QCOMPARE(keysOf(stage.plot.graph(slowest)), rowsOf(stage.model.slide(slowest)));
+}
+
+// The keys: Delete deletes the selected slides and Ctrl+Z brings them back;
+// F2 edits the name, and the Delete key in the editor edits the name only.
+void TestSlideTable::keys()
+{
+    Stage stage;
+    for (int i = 0; i < 3; ++i)
+        stage.add();
+    QTableView* view = stage.dock->view();
+    stage.dock->show();
+    stage.dock->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(stage.dock.get()));
+    view->setFocus();
+    QTRY_VERIFY(view->hasFocus());
+
+    stage.step(QStringLiteral("select 1"));
+    QTest::keyClick(view, Qt::Key_Delete);
+    QCOMPARE(stage.model.rowCount(), 2);
+    QCOMPARE(stage.plot.graphCount(), 2);
+    QTest::keyClick(view, Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(stage.model.rowCount(), 3);
+    QCOMPARE(stage.model.slide(1).number, 1);
+
+    stage.step(QStringLiteral("select 2"));
+    QTest::keyClick(view, Qt::Key_F2);
+    QLineEdit* editor = nullptr;
+    QTRY_VERIFY((editor = view->findChild<QLineEdit*>()) != nullptr && editor->hasFocus());
+    QCOMPARE(editor->text(), QStringLiteral("Slide 2"));
+    editor->end(false);
+    QTest::keyClick(editor, Qt::Key_Backspace);
+    QTest::keyClick(editor, Qt::Key_Home);
+    QTest::keyClick(editor, Qt::Key_Delete);
+    QTest::keyClicks(editor, QStringLiteral("Tiro "));
+    // The delegate commits a Return's text from the event loop.
+    QTest::keyClick(editor, Qt::Key_Return);
+    QTRY_COMPARE(stage.model.displayName(2), QStringLiteral("Tiro lide"));
+    QCOMPARE(stage.model.rowCount(), 3);
+    QVERIFY(stage.plot.graph(2)->name().startsWith(QStringLiteral("Tiro lide ·")));
+}
+
+// The summary of the slides shown: n, then mean ± sample standard deviation
+// and range of each figure, over the slides that have it.
+void TestSlideTable::summaryFigures()
+{
+    Stage stage;
+    const auto slideWith = [](double speed, double rate, double turns) {
+        PlotSlide s = fixtureSlides().front();
+        s.motion.speed = speed;
+        s.motion.turnRate = rate;
+        s.motion.turns = turns;
+        return s;
+    };
+    tableslides::addAsCaptured(stage.plot, *stage.sync, slideWith(1.0, 90, 1.0));
+    tableslides::addAsCaptured(stage.plot, *stage.sync, slideWith(1.2, 100, 1.5));
+    tableslides::addAsCaptured(stage.plot, *stage.sync, slideWith(1.4, 110, 2.0));
+    tableslides::addAsCaptured(stage.plot, *stage.sync, slideWith(5.0, 500, 9.0));
+    PlotSlide none = fixtureSlides().front();
+    none.motion = analysis::SlideMotion();
+    none.motion.problem = analysis::MotionProblem::NotRound;
+    tableslides::addAsCaptured(stage.plot, *stage.sync, none);
+    stage.step(QStringLiteral("hide 3"));
+
+    const SlideSummary s = summariseVisible(stage.model);
+    QCOMPARE(s.slides, 4);
+    QCOMPARE(s.speed.count, 3);
+    QVERIFY(std::fabs(s.speed.mean - 1.2) < 1e-12);
+    QVERIFY(std::fabs(s.speed.deviation - 0.2) < 1e-12);
+    QCOMPARE(s.speed.low, 1.0);
+    QCOMPARE(s.speed.high, 1.4);
+    QVERIFY(std::fabs(s.turnRate.mean - 100) < 1e-12);
+    QVERIFY(std::fabs(s.turnRate.deviation - 10) < 1e-12);
+    QVERIFY(std::fabs(s.turns.mean - 1.5) < 1e-12);
+    QCOMPARE(s.turns.high, 2.0);
+    const QLocale locale;
+    const QString expected = QStringLiteral("n = 4 · velocità %1 ± %2 m/s (%3–%4) su 3")
+                                 .arg(locale.toString(1.2, 'f', 2), locale.toString(0.2, 'f', 2),
+                                      locale.toString(1.0, 'f', 2), locale.toString(1.4, 'f', 2));
+    QVERIFY2(stage.dock->summary()->text().startsWith(expected),
+             qPrintable(stage.dock->summary()->text()));
+
+    // One slide shown: its figures, no spread.
+    stage.step(QStringLiteral("hide 0"));
+    stage.step(QStringLiteral("hide 1"));
+    QVERIFY2(stage.dock->summary()->text().contains(
+                 QStringLiteral("velocità %1 m/s").arg(locale.toString(1.4, 'f', 2))),
+             qPrintable(stage.dock->summary()->text()));
+    stage.step(QStringLiteral("hide 2"));
+    stage.step(QStringLiteral("hide 4"));
+    QCOMPARE(stage.dock->summary()->text(), QStringLiteral("Nessuna slide mostrata"));
+    stage.step(QStringLiteral("reset"));
+    QCOMPARE(stage.dock->summary()->text(), QStringLiteral("Nessuna slide nel grafico"));
+}
+
+// The rotation view draws each shown slide's records: its times and its
+// marker's unwrapped angles, so that a steady turn is a line whose slope is
+// the turn rate; its axes are titled and numbered.
+void TestSlideTable::rotationView()
+{
+    Stage stage;
+    fixtures::MotionSlideTruth truth;
+    PlotSlide s = tableslides::motionSlide(300, -120, 7, &truth);
+    QVERIFY(s.motion.speed);
+    tableslides::addAsCaptured(stage.plot, *stage.sync, s);
+    stage.add();
+
+    QCOMPARE(stage.rotation.graphCount(), 2);
+    const QCPGraph* graph = stage.rotation.graph(0);
+    QCOMPARE(graph->data()->size(), static_cast<int>(s.records.size()));
+    int i = 0;
+    double st = 0, sa = 0, stt = 0, sta = 0;
+    for (auto it = graph->data()->constBegin(); it != graph->data()->constEnd(); ++it, ++i) {
+        const std::size_t k = static_cast<std::size_t>(i);
+        QCOMPARE(it->key, truth.frames[static_cast<std::size_t>(s.records[k].frameNum)].time);
+        QCOMPARE(it->value, s.motion.records[k].angle);
+        st += it->key;
+        sa += it->value;
+        stt += it->key * it->key;
+        sta += it->key * it->value;
+    }
+    const double n = i;
+    const double slope = (n * sta - st * sa) / (n * stt - st * st);
+    qInfo("slope %.2f deg/s, truth %.2f", slope, truth.turnRate);
+    QVERIFY(std::fabs(slope - truth.turnRate) < 0.01 * std::fabs(truth.turnRate));
+    QCOMPARE(graph->pen(), RotationView::linePen(0, false));
+    QCOMPARE(graph->name(), QStringLiteral("Slide 0"));
+
+    QVERIFY(!stage.rotation.xAxis->label().isEmpty());
+    QVERIFY(!stage.rotation.yAxis->label().isEmpty());
+    QVERIFY(stage.rotation.xAxis->tickLabels() && stage.rotation.yAxis->tickLabels());
+
+    // Hidden slides leave it; a slide without times is not in it.
+    stage.step(QStringLiteral("hide 0"));
+    QCOMPARE(stage.rotation.graphCount(), 1);
+    PlotSlide untimed = fixtureSlides().front();
+    untimed.times.clear();
+    untimed.angles.clear();
+    tableslides::addAsCaptured(stage.plot, *stage.sync, untimed);
+    QCOMPARE(stage.rotation.graphCount(), 1);
+}
+
+QTEST_MAIN(TestSlideTable)
+#include "test_slidetable.moc"
