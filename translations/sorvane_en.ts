@@ -321,4 +321,329 @@ Only the first 4 can be used.</translation>
         <translation>Could not save the chosen format: the camera stays in the format in use.</translation>
     </message>
 </context>
+<context>
+    <name>SlideModel</name>
+    <message>
+        <source>tempi non validi</source>
+        <translation>times not valid</translation>
+    </message>
+    <message>
+        <source>troppo pochi punti</source>
+        <translation>too few points</translation>
+    </message>
+    <message>
+        <source>sasso tagliato dal bordo dell&apos;immagine</source>
+        <translation>stone cut by the picture&apos;s edge</translation>
+    </message>
+    <message>
+        <source>moto non trovato</source>
+        <translation>no motion found</translation>
+    </message>
+    <message>
+        <source>rotazione troppo piccola</source>
+        <translation>too little turn</translation>
+    </message>
+    <message>
+        <source>il sasso non appare rotondo</source>
+        <translation>the stone does not look round</translation>
+    </message>
+    <message>
+        <source>cifre incerte: slide troppo corta</source>
+        <translation>figures uncertain: slide too short</translation>
+    </message>
+    <message>
+        <source>Slide %1</source>
+        <translation>Slide %1</translation>
+    </message>
+    <message>
+        <source>nessun punto</source>
+        <translation>no points</translation>
+    </message>
+    <message>
+        <source>senza tempi: velocità e rotazione al secondo mancano</source>
+        <translation>no times: speed and turn rate missing</translation>
+    </message>
+    <message>
+        <source>rif.</source>
+        <translation>ref.</translation>
+    </message>
+    <message>
+        <source>%1 (%2)</source>
+        <translation>%1 (%2)</translation>
+    </message>
+    <message>
+        <source>%1 m/s</source>
+        <translation>%1 m/s</translation>
+    </message>
+    <message>
+        <source>%1°/s</source>
+        <translation>%1°/s</translation>
+    </message>
+    <message>
+        <source>orario</source>
+        <translation>clockwise</translation>
+    </message>
+    <message>
+        <source>antiorario</source>
+        <translation>counter-clockwise</translation>
+    </message>
+    <message>
+        <source>Curva mostrata nel grafico</source>
+        <translation>Curve shown on the plot</translation>
+    </message>
+    <message>
+        <source>Vis.</source>
+        <translation>Shown</translation>
+    </message>
+    <message>
+        <source>Colore</source>
+        <translation>Colour</translation>
+    </message>
+    <message>
+        <source>Nome</source>
+        <translation>Name</translation>
+    </message>
+    <message>
+        <source>Sorgente</source>
+        <translation>Source</translation>
+    </message>
+    <message>
+        <source>Inizio</source>
+        <translation>Start</translation>
+    </message>
+    <message>
+        <source>Punti</source>
+        <translation>Points</translation>
+    </message>
+    <message>
+        <source>Velocità</source>
+        <translation>Speed</translation>
+    </message>
+    <message>
+        <source>Rotazione</source>
+        <translation>Turn rate</translation>
+    </message>
+    <message>
+        <source>Verso</source>
+        <translation>Direction</translation>
+    </message>
+    <message>
+        <source>Giri</source>
+        <translation>Turns</translation>
+    </message>
+    <message>
+        <source>Nota</source>
+        <translation>Note</translation>
+    </message>
+</context>
+<context>
+    <name>SlideTableDock</name>
+    <message>
+        <source>eliminazione di %1 slide</source>
+        <translation>deletion of %1 slides</translation>
+    </message>
+    <message>
+        <source>%1 –</source>
+        <translation>%1 –</translation>
+    </message>
+    <message>
+        <source>%1 %2%3</source>
+        <translation>%1 %2%3</translation>
+    </message>
+    <message>
+        <source>%1 %2 ± %3%4 (%5–%6)</source>
+        <translation>%1 %2 ± %3%4 (%5–%6)</translation>
+    </message>
+    <message>
+        <source> su %1</source>
+        <translation> of %1</translation>
+    </message>
+    <message>
+        <source>Slide</source>
+        <translation>Slides</translation>
+    </message>
+    <message>
+        <source>Annulla</source>
+        <translation>Undo</translation>
+    </message>
+    <message>
+        <source>&amp;Elimina</source>
+        <translation>&amp;Delete</translation>
+    </message>
+    <message>
+        <source>&amp;Rinomina</source>
+        <translation>&amp;Rename</translation>
+    </message>
+    <message>
+        <source>Usa come &amp;riferimento</source>
+        <translation>Use as &amp;reference</translation>
+    </message>
+    <message>
+        <source>&amp;Nessun riferimento</source>
+        <translation>&amp;No reference</translation>
+    </message>
+    <message>
+        <source>Nessuna slide nel grafico</source>
+        <translation>No slides on the plot</translation>
+    </message>
+    <message>
+        <source>Nessuna slide mostrata</source>
+        <translation>No slides shown</translation>
+    </message>
+    <message>
+        <source>n = %1</source>
+        <translation>n = %1</translation>
+    </message>
+    <message>
+        <source>velocità</source>
+        <translation>speed</translation>
+    </message>
+    <message>
+        <source> m/s</source>
+        <translation> m/s</translation>
+    </message>
+    <message>
+        <source>rotazione</source>
+        <translation>turn rate</translation>
+    </message>
+    <message>
+        <source>°/s</source>
+        <translation>°/s</translation>
+    </message>
+    <message>
+        <source>giri</source>
+        <translation>turns</translation>
+    </message>
+</context>
+<context>
+    <name>SlidePlotSync</name>
+    <message>
+        <source>%1 punti</source>
+        <translation>%1 points</translation>
+    </message>
+    <message>
+        <source>%1 m/s</source>
+        <translation>%1 m/s</translation>
+    </message>
+    <message>
+        <source>%1°/s %2</source>
+        <translation>%1°/s %2</translation>
+    </message>
+    <message>
+        <source>orario</source>
+        <translation>clockwise</translation>
+    </message>
+    <message>
+        <source>antiorario</source>
+        <translation>counter-clockwise</translation>
+    </message>
+</context>
+<context>
+    <name>SlideFileOpener</name>
+    <message>
+        <source>Impossibile leggere %1:
+%2</source>
+        <translation>Cannot read %1:
+%2</translation>
+    </message>
+    <message>
+        <source>%1 non è un file.</source>
+        <translation>%1 is not a file.</translation>
+    </message>
+    <message>
+        <source>%1 è troppo grande: si aprono file fino a %2 MB.</source>
+        <translation>%1 is too large: files up to %2 MB are opened.</translation>
+    </message>
+    <message>
+        <source>%1 è vuoto: manca la riga d&apos;intestazione.</source>
+        <translation>%1 is empty: the header line is missing.</translation>
+    </message>
+    <message>
+        <source>la riga è più lunga di %1 byte</source>
+        <translation>the line is longer than %1 bytes</translation>
+    </message>
+    <message>
+        <source>virgolette non chiuse o fuori posto</source>
+        <translation>quotes not closed or out of place</translation>
+    </message>
+    <message>
+        <source>l&apos;intestazione non è testo UTF-8</source>
+        <translation>the header is not UTF-8 text</translation>
+    </message>
+    <message>
+        <source>la colonna %1 non è testo UTF-8</source>
+        <translation>column %1 is not UTF-8 text</translation>
+    </message>
+    <message>
+        <source>manca la colonna %1</source>
+        <translation>column %1 is missing</translation>
+    </message>
+    <message>
+        <source>la colonna %1 compare due volte</source>
+        <translation>column %1 appears twice</translation>
+    </message>
+    <message>
+        <source>%1 campi invece di %2</source>
+        <translation>%1 fields instead of %2</translation>
+    </message>
+    <message>
+        <source>nella colonna %1 non c&apos;è un numero valido</source>
+        <translation>column %1 does not hold a valid number</translation>
+    </message>
+    <message>
+        <source>nella colonna %1 non c&apos;è un&apos;ora valida</source>
+        <translation>column %1 does not hold a valid time</translation>
+    </message>
+    <message>
+        <source>le righe di una slide non sono tutte di seguito</source>
+        <translation>a slide&apos;s rows do not follow one another</translation>
+    </message>
+    <message>
+        <source>la colonna %1 cambia all&apos;interno di una slide</source>
+        <translation>column %1 changes within a slide</translation>
+    </message>
+    <message>
+        <source>la colonna %1 è vuota solo in alcune righe della slide</source>
+        <translation>column %1 is empty on some of the slide&apos;s rows only</translation>
+    </message>
+    <message>
+        <source>più di %1 slide</source>
+        <translation>more than %1 slides</translation>
+    </message>
+    <message>
+        <source>Impossibile caricare %1, riga %2: %3.</source>
+        <translation>Cannot load %1, line %2: %3.</translation>
+    </message>
+    <message>
+        <source>Sorvane</source>
+        <translation>Sorvane</translation>
+    </message>
+    <message>
+        <source>Nessuna slide è stata caricata.</source>
+        <translation>No slide was loaded.</translation>
+    </message>
+    <message>
+        <source>%1 non contiene slide.</source>
+        <translation>%1 holds no slides.</translation>
+    </message>
+    <message>
+        <source>camera</source>
+        <translation>camera</translation>
+    </message>
+</context>
+<context>
+    <name>RotationView</name>
+    <message>
+        <source>Tempo (s)</source>
+        <translation>Time (s)</translation>
+    </message>
+    <message>
+        <source>Angolo (°)</source>
+        <translation>Angle (°)</translation>
+    </message>
+    <message>
+        <source>Nessuna slide mostrata con tempi e angoli</source>
+        <translation>No slide shown with times and angles</translation>
+    </message>
+</context>
 </TS>
