@@ -6,7 +6,7 @@
 #include "RotationView.h"
 #include "SlideModel.h"
 #include "SlidePlotSync.h"
-#include "SlideSummary.h"
+#include "SlideSpread.h"
 #include "SlideTableDock.h"
 #include "SorvaneCore.h"
 #include "TableSlides.h"
@@ -343,7 +343,7 @@ void TestSlideTable::operations()
     for (int row = 0; row < rows; ++row)
         QCOMPARE(exportedRows[row], static_cast<int>(model.slide(row).records.size()));
 
-    const SlideSummary summary = summariseVisible(model);
+    const SlideSpread summary = spreadOfVisible(model);
     QCOMPARE(summary.slides, visible);
     QCOMPARE(summary.speed.count, visible);
     if (visible > 0) {
@@ -503,7 +503,7 @@ void TestSlideTable::summaryFigures()
     tableslides::addAsCaptured(stage.plot, *stage.sync, none);
     stage.step(QStringLiteral("hide 3"));
 
-    const SlideSummary s = summariseVisible(stage.model);
+    const SlideSpread s = spreadOfVisible(stage.model);
     QCOMPARE(s.slides, 4);
     QCOMPARE(s.speed.count, 3);
     QVERIFY(std::fabs(s.speed.mean - 1.2) < 1e-12);

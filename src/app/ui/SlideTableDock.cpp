@@ -3,7 +3,7 @@
 #include "DisplayPlot.h"
 #include "SlideModel.h"
 #include "SlidePlotSync.h"
-#include "SlideSummary.h"
+#include "SlideSpread.h"
 
 #include <QAction>
 #include <QHeaderView>
@@ -287,7 +287,7 @@ void SlideTableDock::updateActions()
 
 QString SlideTableDock::summaryText() const
 {
-    const SlideSummary s = summariseVisible(model_);
+    const SlideSpread s = spreadOfVisible(model_);
     if (model_.rowCount() == 0)
         return tr("Nessuna slide nel grafico");
     if (s.slides == 0)

@@ -15,7 +15,7 @@ struct FigureSpread
     double high = 0.0;
 };
 
-struct SlideSummary
+struct SlideSpread
 {
     // Slides shown.
     int slides = 0;
@@ -25,4 +25,4 @@ struct SlideSummary
 };
 
 // Over the model's visible slides.
-SlideSummary summariseVisible(const SlideModel& model);
+SlideSpread spreadOfVisible(const SlideModel& model);

@@ -1,4 +1,4 @@
-#include "SlideSummary.h"
+#include "SlideSpread.h"
 
 #include "SlideModel.h"
 
@@ -32,9 +32,9 @@ FigureSpread spreadOf(const std::vector<double>& values)
 
 } // namespace
 
-SlideSummary summariseVisible(const SlideModel& model)
+SlideSpread spreadOfVisible(const SlideModel& model)
 {
-    SlideSummary summary;
+    SlideSpread summary;
     std::vector<double> speeds;
     std::vector<double> rates;
     std::vector<double> turns;
