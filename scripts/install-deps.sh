@@ -7,6 +7,8 @@ packages=(
   build-essential cmake pkg-config
   qtbase5-dev qtmultimedia5-dev libqt5multimedia5-plugins qttools5-dev qttools5-dev-tools
   libopencv-dev libqcustomplot-dev libbenchmark-dev
+  libavformat-dev   # a video stream's declared duration
+  ffmpeg   # the tests make damaged and audio-first clips with it
   locales   # locale data: a test builds a German locale to check the CSV's numbers
   librsvg2-bin   # rsvg-convert renders the icon's PNG sizes
   desktop-file-utils appstream mandoc lintian   # the package's lint tests
