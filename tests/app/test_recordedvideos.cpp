@@ -7,6 +7,7 @@
 #include "CameraList.h"
 #include "ExportCsv.h"
 #include "ModalBoxes.h"
+#include "ProblemList.h"
 #include "SlideVideo.h"
 #include "SorvaneCore.h"
 #include "StdoutCapture.h"
@@ -416,29 +417,35 @@ private slots:
                  rowsOfSlide(toolRows, 0).size());
     }
 
-    // A file that is no video is told in a box and gives no slide; the videos
-    // after it are analysed all the same.
+    // A file that is no video, or a video cut short, is listed among the
+    // problems and told in the status bar, never in a box: the video after it
+    // follows at once and its slide finishes with no one answering anything.
     void badFilesAreToldAndSkipped_data()
     {
         QTest::addColumn<QString>("name");
-        QTest::addColumn<QString>("reason");
+        QTest::addColumn<QString>("reason"); // the start of what is listed
+        QTest::addColumn<int>("slides");
         QTest::newRow("missing") << "mancante.avi"
-                                 << "il file non esiste";
+                                 << "il file non esiste" << 1;
         QTest::newRow("folder") << "cartella.avi"
-                                << "è una cartella, non un video";
+                                << "è una cartella, non un video" << 1;
         QTest::newRow("empty") << "vuoto.avi"
-                               << "il file è vuoto";
+                               << "il file è vuoto" << 1;
         QTest::newRow("text") << "testo.avi"
-                              << "non è un video";
+                              << "non è un video" << 1;
         // A name the system cannot resolve is there but cannot be read.
         QTest::newRow("symlink loop") << "ciclo.avi"
-                                      << "il file non si può leggere";
+                                      << "il file non si può leggere" << 1;
+        // Cut short, it gives the slide of the frames before the cut.
+        QTest::newRow("cut short") << "tagliato.mkv"
+                                   << "troncato, il file finisce dopo " << 2;
     }
 
     void badFilesAreToldAndSkipped()
     {
         QFETCH(QString, name);
         QFETCH(QString, reason);
+        QFETCH(int, slides);
         QTemporaryDir work;
         QVERIFY(QDir().mkpath(work.filePath(QStringLiteral("cartella.avi"))));
         QFile empty(work.filePath(QStringLiteral("vuoto.avi")));
@@ -450,23 +457,35 @@ private slots:
         text.close();
         QVERIFY(
             QFile::link(QStringLiteral("ciclo.avi"), work.filePath(QStringLiteral("ciclo.avi"))));
+        QFile vfr(QStringLiteral(SORVANE_SOURCE_DIR "/tests/data/slide-vfr.mkv"));
+        QVERIFY(vfr.open(QIODevice::ReadOnly));
+        const QByteArray whole = vfr.readAll();
+        QFile cut(work.filePath(QStringLiteral("tagliato.mkv")));
+        QVERIFY(cut.open(QIODevice::WriteOnly));
+        cut.write(whole.left(whole.size() * 6 / 10));
+        cut.close();
         const QString bad = work.filePath(name);
 
         StdoutCapture out;
         DialogAnswerer answerer{QString()};
         MainWindow window(nullptr, {bad, videos[0]});
-        runUntil(window, out, [&] { return getSlideNr() == 1 && !answerer.boxes.isEmpty(); });
+        auto* problems = window.findChild<ProblemList*>();
+        QVERIFY(problems != nullptr);
+        runUntil(window, out, [&] { return getSlideNr() == slides; });
         if (QTest::currentTestFailed())
             return;
-        QCOMPARE(answerer.boxes.size(), 1);
-        const SeenBox& box = answerer.boxes.first();
-        QCOMPARE(box.icon, QMessageBox::Critical);
-        QCOMPARE(box.title, QStringLiteral("Sorvane"));
-        QCOMPARE(box.parent, static_cast<QWidget*>(&window));
-        QCOMPARE(box.text, QStringLiteral("Video %1: %2").arg(bad, reason));
+        QCOMPARE(answerer.boxes.size(), 0);
+        const QStringList listed = problems->problems();
+        QCOMPARE(listed.size(), 1);
+        const QString lead = QStringLiteral("Video %1: %2").arg(bad, reason);
+        QVERIFY2(listed.first().startsWith(lead), qPrintable(listed.first()));
+        QVERIFY(!problems->isHidden());
         auto* plot = window.findChild<QCustomPlot*>();
-        QCOMPARE(plot->graphCount(), 1);
-        QCOMPARE(curvePoints(plot->graph(0)), rowPoints(rowsOfSlide(toolRows, 0)));
+        QCOMPARE(plot->graphCount(), slides);
+        QCOMPARE(curvePoints(plot->graph(slides - 1)), rowPoints(rowsOfSlide(toolRows, 0)));
+        // Closing the list dismisses its problems.
+        problems->dismiss();
+        QVERIFY(problems->isHidden() && problems->problems().isEmpty());
     }
 
     // A run that ends without a click puts the caption back to START, so the
