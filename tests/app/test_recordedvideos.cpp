@@ -26,16 +26,19 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QSet>
 #include <QSignalSpy>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QTemporaryDir>
+#include <QTemporaryFile>
 #include <QUrl>
 #include <QtTest>
 
 #include <qcustomplot.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <functional>
 #include <memory>
 #include <unistd.h>
@@ -140,6 +143,29 @@ public slots:
 
 private:
     QUrl& seen_;
+};
+
+// Sends what the code under test writes to standard error to fd while it
+// lives.
+class StderrRedirect
+{
+public:
+    explicit StderrRedirect(int fd) : saved_(::dup(STDERR_FILENO))
+    {
+        std::fflush(stderr);
+        ::dup2(fd, STDERR_FILENO);
+    }
+    ~StderrRedirect()
+    {
+        std::fflush(stderr);
+        ::dup2(saved_, STDERR_FILENO);
+        ::close(saved_);
+    }
+    StderrRedirect(const StderrRedirect&) = delete;
+    StderrRedirect& operator=(const StderrRedirect&) = delete;
+
+private:
+    int saved_;
 };
 
 class TestRecordedVideos : public QObject
@@ -573,9 +599,16 @@ private slots:
         QCOMPARE(saved, shown);
         QVERIFY(saved != withoutLegend);
 
+        // Reset takes the slides, the legend and the last slide's line away,
+        // and Export with them.
+        QAction* exportAction = actionWithText(window, QStringLiteral("Esporta &dati…"));
+        QVERIFY(exportAction->isEnabled());
+        QVERIFY(!slideLine(window).isEmpty());
         buttonWithCaption(window, QStringLiteral("Reset"))->click();
         QCOMPARE(plot->legend->itemCount(), 0);
         QVERIFY(!plot->legend->visible());
+        QCOMPARE(slideLine(window), QString());
+        QVERIFY(!exportAction->isEnabled());
         QCOMPARE(readExport(window, QStringLiteral("after reset.csv")), QList<QStringList>());
     }
 
@@ -698,8 +731,10 @@ private slots:
         QFile::setPermissions(readOnly, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     }
 
-    // A session file that cannot be written is told once in the status bar;
-    // the slides are still drawn.
+    // A session file that cannot be written stays told in the status bar,
+    // with its reason, until a write works again, and each failure goes to
+    // standard error; the slides are still drawn, and all of them are written
+    // once the file can be.
     void sessionFileThatCannotBeWritten()
     {
         QTemporaryDir work;
@@ -709,21 +744,50 @@ private slots:
         file.close();
         qputenv("XDG_DATA_HOME", QFile::encodeName(blocker + QStringLiteral("/data")));
 
+        QTemporaryFile errors;
+        QVERIFY(errors.open());
         StdoutCapture out;
-        MainWindow window(nullptr, videos.mid(0, 2));
-        QSignalSpy messages(window.statusBar(), &QStatusBar::messageChanged);
-        runUntil(window, out, [] { return getSlideNr() == 2; });
-        qputenv("XDG_DATA_HOME", QFile::encodeName(dataHome));
-        if (QTest::currentTestFailed())
-            return;
-        int told = 0;
-        for (const QList<QVariant>& message : messages)
-            if (message.first().toString().startsWith(
-                    QStringLiteral("Impossibile scrivere il file di sessione")))
-                ++told;
-        QCOMPARE(told, 1);
-        QVERIFY(window.sessionFile().isEmpty() || !QFile::exists(window.sessionFile()));
-        QCOMPARE(window.findChild<QCustomPlot*>()->graphCount(), 2);
+        bool warned = false;
+        bool unblocked = false;
+        {
+            StderrRedirect redirect(errors.handle());
+            MainWindow window(nullptr, videos.mid(0, 2));
+            auto* warning = window.findChild<QLabel*>(QStringLiteral("sessionWarning"));
+            QVERIFY(warning != nullptr);
+            runUntil(window, out, [&] {
+                if (!unblocked && getSlideNr() == 2 && getStato() == 0) {
+                    // Both slides failed to be written: the warning is up.
+                    warned = warning->isVisible() &&
+                             warning->text().startsWith(
+                                 QStringLiteral("File di sessione non scritto: ")) &&
+                             warning->toolTip().startsWith(
+                                 QStringLiteral("Impossibile scrivere il file di sessione"));
+                    QFile::remove(blocker);
+                    unblocked = true;
+                    window.openVideoFiles(videos.mid(2, 1));
+                    return false;
+                }
+                return unblocked && getSlideNr() == 3;
+            });
+            qputenv("XDG_DATA_HOME", QFile::encodeName(dataHome));
+            if (QTest::currentTestFailed())
+                return;
+            QVERIFY(warned);
+            QVERIFY(warning->isHidden());
+            QCOMPARE(window.findChild<QCustomPlot*>()->graphCount(), 3);
+            QList<QStringList> rows;
+            QVERIFY(
+                exportcsv::readRows(readBytes(window.sessionFile()), exportcsv::kHeader, 10, rows));
+            QSet<QString> slides;
+            for (const QStringList& row : rows)
+                slides.insert(row.first());
+            QCOMPARE(slides, (QSet<QString>{QStringLiteral("0"), QStringLiteral("1"),
+                                            QStringLiteral("2")}));
+        }
+        QVERIFY(errors.seek(0));
+        const QString logged = QString::fromLocal8Bit(errors.readAll());
+        QCOMPARE(logged.count(QStringLiteral("Sorvane: cannot write the session file ")), 2);
+        QCOMPARE(logged.count(QStringLiteral(" is written again\n")), 1);
     }
 
     // The File menu's new entries: their shortcuts, their status tips in the

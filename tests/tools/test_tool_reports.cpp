@@ -88,6 +88,12 @@ bool encodeH264(const QString& source, const QString& path, const QStringList& f
               << QStringLiteral("18") << QStringLiteral("-pix_fmt") << QStringLiteral("yuv420p");
     if (path.endsWith(QLatin1String(".mp4")))
         arguments << QStringLiteral("-movflags") << QStringLiteral("+faststart");
+    // A Matroska file in one cluster, as a short clip of a few megabytes is
+    // written: damage inside it stops its demuxer, where in a file of many
+    // clusters it would go on at the next one.
+    if (path.endsWith(QLatin1String(".mkv")))
+        arguments << QStringLiteral("-cluster_size_limit") << QStringLiteral("100000000")
+                  << QStringLiteral("-cluster_time_limit") << QStringLiteral("100000");
     return ffmpeg(arguments << path);
 }
 
