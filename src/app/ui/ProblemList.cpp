@@ -36,6 +36,9 @@ ProblemList::ProblemList(QWidget* parent) : QWidget(parent)
     layout->addWidget(list_);
     const int row = list_->fontMetrics().height() + 6;
     list_->setMaximumHeight(kVisibleRows * row + 2 * list_->frameWidth());
+    // Never taller than its rows: the picture and the plot keep the space.
+    list_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Maximum);
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
     setVisible(false);
 }
 

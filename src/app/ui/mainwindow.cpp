@@ -164,6 +164,7 @@ MainWindow::MainWindow(QWidget* parent, const QStringList& videoFiles)
     layout->addWidget(button_start, 0, 0, 1, 1);
     layout->addWidget(viewSplitter_, 1, 0, 3, 5);
     layout->addWidget(problems_, 4, 0, 1, 5);
+    layout->setRowStretch(2, 1);
     layout->addWidget(button_reset, 0, 2, 1, 1);
     layout->addWidget(button_resize, 0, 3, 1, 1);
     layout->addWidget(button_save, 0, 4, 1, 1);
