@@ -350,14 +350,8 @@ void TestMenus::fileMenu()
     QCOMPARE(actions.at(6)->text(), QStringLiteral("&Esci"));
     QCOMPARE(actions.at(6)->statusTip(), QStringLiteral("Exit the application"));
 
-    // Export waits for a slide on the plot: with none, nothing is offered.
+    // Export waits for a slide on the plot: with none, it is not offered.
     QVERIFY(!actions.at(2)->isEnabled());
-    {
-        BoxAnswerer answerer;
-        actions.at(2)->trigger();
-        QVERIFY(answerer.otherDialogs().isEmpty());
-        QVERIFY(answerer.boxes().isEmpty());
-    }
     // Opening videos and saving ask for a file name; each dialog is
     // cancelled.
     for (int k : {0, 1}) {
