@@ -7,6 +7,7 @@ extern "C" {
 }
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 namespace {
@@ -53,11 +54,15 @@ double declaredVideoSeconds(const std::string& path)
 void DecodedReach::frameRead(double position)
 {
     ++frames_;
-    if (!any_ || position > latest_) {
+    // A position the decoder does not know (its "no timestamp" value, far
+    // below zero) is none: the frame counts an interval after the latest.
+    const bool known = std::isfinite(position) && position >= 0.0;
+    if (!any_ || (known && position > latest_)) {
+        const double at = known ? position : 0.0;
         if (any_)
-            lastInterval_ = position - latest_;
+            lastInterval_ = at - latest_;
         any_ = true;
-        latest_ = position;
+        latest_ = at;
         framesAfterLatest_ = 0;
     } else {
         ++framesAfterLatest_;
