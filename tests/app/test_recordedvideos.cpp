@@ -96,8 +96,19 @@ Points rowPoints(const QList<QStringList>& rows)
 // The status bar's two lines: the slide's, and the capture's.
 QLabel* statusLabel(MainWindow& window, int which)
 {
-    const QList<QLabel*> labels =
-        window.statusBar()->findChildren<QLabel*>(QString(), Qt::FindDirectChildrenOnly);
+    // The slide's line and the capture's, without the session file's warning
+    // (its text and its icon) between them.
+    QList<QLabel*> labels;
+    for (QLabel* label :
+         window.statusBar()->findChildren<QLabel*>(QString(), Qt::FindDirectChildrenOnly)) {
+#if QT_VERSION >= QT_VERSION_CHECK(6, 0, 0)
+        const bool icon = !label->pixmap().isNull();
+#else
+        const bool icon = !label->pixmap(Qt::ReturnByValue).isNull();
+#endif
+        if (label->objectName() != QLatin1String("sessionWarning") && !icon)
+            labels << label;
+    }
     return labels.size() == 2 ? labels[which] : nullptr;
 }
 
