@@ -11,6 +11,7 @@ const char* const kAnalysisSettingsGroup = "analysis";
 namespace {
 
 const char* const kScaleKey = "markerScale";
+const char* const kDiameterKey = "stoneDiameter";
 
 // The colour bounds: key, the settings field, the plane's bounds.
 struct BoundKey
@@ -51,6 +52,7 @@ QStringList analysisSettingsKeys()
     QStringList keys{QString::fromLatin1(kScaleKey)};
     for (const BoundKey& b : kBoundKeys)
         keys << QString::fromLatin1(b.key);
+    keys << QString::fromLatin1(kDiameterKey);
     return keys;
 }
 
@@ -94,6 +96,20 @@ AnalysisSettingsReading readAnalysisSettings(QSettings& store)
                                     .arg(group, key, value)
                                     .arg(b.bounds.low)
                                     .arg(b.bounds.high);
+    }
+    const QString diameterKey = QString::fromLatin1(kDiameterKey);
+    if (store.contains(diameterKey)) {
+        const QString value = text(store.value(diameterKey));
+        bool ok = false;
+        const double diameter = value.toDouble(&ok);
+        if (ok && std::isfinite(diameter) && diameter >= analysis::kMinStoneDiameter &&
+            diameter <= analysis::kMaxStoneDiameter)
+            s.stoneDiameter = diameter;
+        else
+            reading.problems << QStringLiteral("%1/%2: '%3' is not a number of metres from %4 to %5")
+                                    .arg(group, diameterKey, value)
+                                    .arg(analysis::kMinStoneDiameter)
+                                    .arg(analysis::kMaxStoneDiameter);
     }
     store.endGroup();
 
@@ -143,5 +159,7 @@ void writeAnalysisSettings(QSettings& store, const analysis::AnalysisSettings& s
     store.setValue(QString::fromLatin1(kScaleKey), QString::number(settings.markerScale, 'g', 15));
     for (const BoundKey& b : kBoundKeys)
         store.setValue(QString::fromLatin1(b.key), (settings.*b.range).*b.end);
+    store.setValue(QString::fromLatin1(kDiameterKey),
+                   QString::number(settings.stoneDiameter, 'g', 15));
     store.endGroup();
 }

@@ -19,8 +19,10 @@ class QSettings;
 //   markerLightnessHigh=180
 //   markerSaturationLow=50
 //   markerSaturationHigh=255
+//   stoneDiameter=0.291
 //
-// A missing key keeps its default value.
+// A missing key keeps its default value. stoneDiameter is the stone's real
+// diameter in metres, the ruler of the slides' speed.
 
 // The group and its keys, in the order above.
 extern const char* const kAnalysisSettingsGroup;

@@ -9,8 +9,8 @@ class QDoubleSpinBox;
 class QLabel;
 class QSpinBox;
 
-// "Impostazioni analisi…": the marker scale and the marker's colour ranges,
-// with "Valori predefiniti" to bring back the defaults. The window's store
+// "Impostazioni analisi…": the marker scale, the marker's colour ranges and
+// the stone's diameter (the ruler of the slides' speed), with "Valori predefiniti" to bring back the defaults. The window's store
 // keeps them (the group read by sorvane-analyze --settings).
 class AnalysisSettingsDialog : public QDialog
 {
@@ -40,6 +40,7 @@ private:
     QSpinBox* lightnessHigh_ = nullptr;
     QSpinBox* saturationLow_ = nullptr;
     QSpinBox* saturationHigh_ = nullptr;
+    QDoubleSpinBox* diameter_ = nullptr;
     QLabel* derived_ = nullptr;
     QLabel* problem_ = nullptr;
     QDialogButtonBox* buttons_ = nullptr;
