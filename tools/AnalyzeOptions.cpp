@@ -67,7 +67,7 @@ CommandLine parseCommandLine(const QStringList& arguments)
     const QCommandLineOption forceOption(
         QStringLiteral("force"),
         QStringLiteral("Replace an existing output file even when it is not one that this tool "
-                       "wrote (a CSV starting with its header, a PNG image)."));
+                       "wrote (a CSV or a summary starting with its header, a PNG image)."));
     const QCommandLineOption jobsOption(
         {QStringLiteral("j"), QStringLiteral("jobs")},
         QStringLiteral("Analyse <n> videos at once (default: the number of processor cores). The "
@@ -83,8 +83,20 @@ CommandLine parseCommandLine(const QStringList& arguments)
         QStringLiteral("How many times wider the marker looks than in a 640x480 picture, 0.2 to "
                        "10 (default 1, or the settings file's)."),
         QStringLiteral("S"));
-    parser.addOptions({csvOption, plotOption, sizeOption, quietOption, forceOption, jobsOption,
-                       settingsOption, scaleOption});
+    const QCommandLineOption summaryOption(
+        QStringLiteral("summary"),
+        QStringLiteral("Write one row per video with its speed, turn and frame rate as CSV to "
+                       "<file> (- for standard output)."),
+        QStringLiteral("file"));
+    const QCommandLineOption diameterOption(
+        QStringLiteral("stone-diameter"),
+        QStringLiteral("The stone's diameter in metres, the ruler of the speed, %1 to %2 "
+                       "(default 0.291, or the settings file's).")
+            .arg(analysis::kMinStoneDiameter)
+            .arg(analysis::kMaxStoneDiameter),
+        QStringLiteral("METRES"));
+    parser.addOptions({csvOption, plotOption, summaryOption, sizeOption, quietOption, forceOption,
+                       jobsOption, settingsOption, scaleOption, diameterOption});
     const QCommandLineOption helpOption({QStringLiteral("h"), QStringLiteral("help")},
                                         QStringLiteral("Show this help and exit."));
     const QCommandLineOption versionOption({QStringLiteral("v"), QStringLiteral("version")},
@@ -105,7 +117,8 @@ CommandLine parseCommandLine(const QStringList& arguments)
     // Options that take one value take it once: of two values, one would be
     // dropped without a word.
     for (const QCommandLineOption* option :
-         {&csvOption, &plotOption, &sizeOption, &jobsOption, &settingsOption, &scaleOption}) {
+         {&csvOption, &plotOption, &summaryOption, &sizeOption, &jobsOption, &settingsOption,
+          &scaleOption, &diameterOption}) {
         if (parser.values(*option).size() > 1)
             return usage(
                 QStringLiteral("--%1 given more than once").arg(option->names().constFirst()));
@@ -126,10 +139,15 @@ CommandLine parseCommandLine(const QStringList& arguments)
     options.videos = parser.positionalArguments();
     options.csvPath = parser.value(csvOption);
     options.plotPath = parser.value(plotOption);
+    options.summaryPath = parser.value(summaryOption);
     if (options.videos.isEmpty())
         return usage(QStringLiteral("no video given"));
     if (parser.isSet(csvOption) && options.csvPath.isEmpty())
         return usage(QStringLiteral("--csv needs a file name or -"));
+    if (parser.isSet(summaryOption) && options.summaryPath.isEmpty())
+        return usage(QStringLiteral("--summary needs a file name or -"));
+    if (options.csvToStandardOutput() && options.summaryToStandardOutput())
+        return usage(QStringLiteral("--csv and --summary cannot both write to standard output"));
     if (parser.isSet(plotOption) &&
         (options.plotPath.isEmpty() || options.plotPath == QLatin1String("-")))
         return usage(QStringLiteral("--plot needs a file name"));
@@ -145,6 +163,8 @@ CommandLine parseCommandLine(const QStringList& arguments)
         options.settingsFile = parser.value(settingsOption);
     if (parser.isSet(scaleOption))
         options.markerScale = parser.value(scaleOption);
+    if (parser.isSet(diameterOption))
+        options.stoneDiameter = parser.value(diameterOption);
     return command;
 }
 
@@ -162,6 +182,18 @@ bool analysisSettingsOf(const AnalyzeOptions& options, analysis::AnalysisSetting
                         .arg(*options.markerScale)
                         .arg(analysis::kMinMarkerScale)
                         .arg(analysis::kMaxMarkerScale);
+            return false;
+        }
+    }
+    if (options.stoneDiameter) {
+        bool ok = false;
+        settings.stoneDiameter = options.stoneDiameter->toDouble(&ok);
+        if (!ok || !settings.problem().empty()) {
+            error = QStringLiteral("invalid --stone-diameter '%1': expected a number of metres "
+                                   "from %2 to %3")
+                        .arg(*options.stoneDiameter)
+                        .arg(analysis::kMinStoneDiameter)
+                        .arg(analysis::kMaxStoneDiameter);
             return false;
         }
     }

@@ -18,15 +18,21 @@ struct AnalyzeOptions
     // not asked for.
     QString csvPath;
     QString plotPath;
+    // Where the summary goes, one row per video ("-" for standard output);
+    // empty when not asked for.
+    QString summaryPath;
     QSize plotSize;
     int jobs = 1;
     bool quiet = false;
     bool force = false;
-    // --settings and --marker-scale as given, read by analysisSettingsOf.
+    // --settings, --marker-scale and --stone-diameter as given, read by
+    // analysisSettingsOf.
     std::optional<QString> settingsFile;
     std::optional<QString> markerScale;
+    std::optional<QString> stoneDiameter;
 
     bool csvToStandardOutput() const { return csvPath == QLatin1String("-"); }
+    bool summaryToStandardOutput() const { return summaryPath == QLatin1String("-"); }
 };
 
 // The command line read: options to run with, a text to print before exiting
@@ -45,7 +51,8 @@ struct CommandLine
 CommandLine parseCommandLine(const QStringList& arguments);
 
 // The analysis settings that the options ask for: the defaults, those of the
-// --settings file, then --marker-scale. False, with a usage error message,
-// when the file or the scale is not usable.
+// --settings file, then --marker-scale and --stone-diameter. False, with a
+// usage error message, when the file, the scale or the diameter is not
+// usable.
 bool analysisSettingsOf(const AnalyzeOptions& options, analysis::AnalysisSettings& settings,
                         QString& error);

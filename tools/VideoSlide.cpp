@@ -5,6 +5,7 @@
 #include "FilePaths.h"
 #include "FrameReader.h"
 #include "SlideAdvice.h"
+#include "SlideClock.h"
 #include "SlideTracker.h"
 #include "UprightVideo.h"
 #include "VideoFileCheck.h"
@@ -61,6 +62,10 @@ VideoSlide analyseVideoFile(const QString& path, const SlideProgress& progress,
     }
     const double declared = capture.get(cv::CAP_PROP_FRAME_COUNT);
     slide.declaredFrames = declared > 0 && declared < 1e9 ? static_cast<int>(declared) : 0;
+    // Each frame's time is its presentation timestamp; the container's
+    // nominal rate only stands in when those cannot be used.
+    const double nominalFps = capture.get(cv::CAP_PROP_FPS);
+    analysis::SlideClock clock;
 
     // One slide from the file's first frame to its end; the first frame also
     // fixes the centre column. The next frames are decoded while this one is
@@ -69,13 +74,17 @@ VideoSlide analyseVideoFile(const QString& path, const SlideProgress& progress,
     cv::Mat frame;
     QString failure;
     {
-        FrameReader reader([&capture] { return capture.grab(); },
-                           [&capture](cv::Mat& next) { return capture.retrieve(next); });
+        FrameReader reader(
+            [&capture] { return capture.grab(); },
+            [&capture](cv::Mat& next) { return capture.retrieve(next); },
+            [&capture] { return capture.get(cv::CAP_PROP_POS_MSEC) / 1000.0; });
         SlideTracker& tracker = slideTracker.emplace(cv::Size(), settings);
         std::string readFailure;
         bool more = true;
         while (more) {
-            reader.next(frame, readFailure);
+            double stamp = 0.0;
+            if (reader.next(frame, stamp, readFailure))
+                clock.addFrame(stamp, clock.frames() / nominalFps);
             more = tracker.feed(frame);
             if (more && progress)
                 progress(tracker.frames(), slide.declaredFrames);
@@ -96,6 +105,8 @@ VideoSlide analyseVideoFile(const QString& path, const SlideProgress& progress,
 
     slide.recordsBeforeCleaning = static_cast<int>(tracker.trace().size());
     slide.kept = tracker.finish();
+    slide.figures =
+        analysis::slideFigures(slide.kept, clock.frameTimes(), tracker.centreSize(), settings);
     slide.analysed = true;
     const MarkerSizeHint hint = tracker.markerSizeHint(slide.kept.size());
     if (hint.applies)

@@ -2,6 +2,7 @@
 
 #include "AnalysisSettings.h"
 #include "PuntoTracciato.h"
+#include "SlideFigures.h"
 
 #include <QString>
 
@@ -32,6 +33,9 @@ struct VideoSlide
     // The kept records in the order in which they were stored; frameNum counts
     // the video's frames from 0.
     std::vector<PuntoTracciato> kept;
+    // The kept records' times (the container's presentation timestamps), the
+    // slide's frame rate and its motion.
+    analysis::SlideFigures figures;
     // When no record was kept but marker-coloured blobs outside the area
     // range were seen in many frames: what was seen and what to try. Empty
     // otherwise.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "SlideMotion.h"
 #include "SlideTracker.h"
 
 #include <QString>
@@ -13,3 +14,9 @@
 // marker scale that would find them.
 QString markerSizeAdvice(const MarkerSizeHint& hint);
 QString markerSizeAdviceForTool(const MarkerSizeHint& hint);
+
+// Why a slide's motion has no figures (SlideMotion::problem, not None), with
+// the limit that was not met. The tool's wording is also the note of the
+// summary files, whoever writes them.
+QString motionNote(const analysis::SlideMotion& motion);
+QString motionNoteForTool(const analysis::SlideMotion& motion);

@@ -30,3 +30,13 @@ bool VideoFileSource::read(cv::Mat& frame)
     }
     return !frame.empty();
 }
+
+double VideoFileSource::time() const
+{
+    return capture_.get(cv::CAP_PROP_POS_MSEC) / 1000.0;
+}
+
+double VideoFileSource::nominalFps() const
+{
+    return capture_.get(cv::CAP_PROP_FPS);
+}

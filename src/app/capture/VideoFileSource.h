@@ -20,6 +20,10 @@ public:
     // result is false.
     bool read(cv::Mat& frame);
     VideoProblem problem() const { return problem_; }
+    // The presentation time of the frame read last (seconds, from the
+    // container's timestamps), and the container's nominal frame rate.
+    double time() const;
+    double nominalFps() const;
 
 private:
     UprightVideo capture_;
