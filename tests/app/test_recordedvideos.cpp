@@ -196,13 +196,14 @@ class TestRecordedVideos : public QObject
         exportAction->trigger();
         QList<QStringList> rows;
         if (!answerer.boxes.isEmpty() ||
-            !exportcsv::readRows(readBytes(file), exportcsv::kHeader, 10, rows))
+            !exportcsv::readRows(readBytes(file), exportcsv::kHeader, 12, rows))
             return {};
         return rows;
     }
 
-    // The window's rows against the tool's, row by row: the tool's columns
-    // as the tool writes them, then the source and the start.
+    // The window's rows against the tool's, row by row: the record's columns
+    // as the tool writes them, the source and the start, then the record's
+    // time and angle as the tool writes them.
     void compareWithTool(const QList<QStringList>& mine, const QList<QStringList>& tool,
                          const QStringList& files, const QList<int>& slideNumbers)
     {
@@ -212,9 +213,10 @@ class TestRecordedVideos : public QObject
             QStringList expected = tool[i];
             const int slide = expected[0].toInt();
             expected[0] = QString::number(slideNumbers[slide]);
-            QCOMPARE(row.mid(0, 8), expected);
+            QCOMPARE(row.mid(0, 8), expected.mid(0, 8));
             QCOMPARE(row[8], files[slide]);
             QVERIFY2(exportcsv::isIsoWithOffset(row[9]), qPrintable(row[9]));
+            QCOMPARE(row.mid(10), expected.mid(8));
         }
     }
 
@@ -238,7 +240,7 @@ private slots:
             videos << path(names[i]);
             QVERIFY(fixtures::writeSlideVideo(QFile::encodeName(videos[i]).toStdString(), options));
         }
-        QVERIFY(exportcsv::readRows(toolCsv(videos), exportcsv::kToolHeader, 8, toolRows));
+        QVERIFY(exportcsv::readRows(toolCsv(videos), exportcsv::kToolHeader, 10, toolRows));
         for (int i = 0; i < 3; ++i)
             QVERIFY(!rowsOfSlide(toolRows, i).isEmpty());
 
@@ -247,7 +249,7 @@ private slots:
         longOptions.turnPerFrame = 0.01;
         longVideo = path(QStringLiteral("lunga.avi"));
         QVERIFY(fixtures::writeSlideVideo(longVideo.toStdString(), longOptions));
-        QVERIFY(exportcsv::readRows(toolCsv({longVideo}), exportcsv::kToolHeader, 8, longRows));
+        QVERIFY(exportcsv::readRows(toolCsv({longVideo}), exportcsv::kToolHeader, 10, longRows));
 
         fixtures::SlideOptions hidden;
         hidden.frames = 12;
@@ -340,7 +342,7 @@ private slots:
         QVERIFY(!window.sessionFile().isEmpty());
         QVERIFY(window.sessionFile().startsWith(QDir(dataHome).absolutePath()));
         QVERIFY(
-            exportcsv::readRows(readBytes(window.sessionFile()), exportcsv::kHeader, 10, session));
+            exportcsv::readRows(readBytes(window.sessionFile()), exportcsv::kHeader, 12, session));
         compareWithTool(session, tool, two, {0, 1});
     }
 
@@ -391,7 +393,7 @@ private slots:
         QCOMPARE(curvePoints(plot->graph(0)), rowPoints(expected));
         QList<QStringList> session;
         QVERIFY(
-            exportcsv::readRows(readBytes(window.sessionFile()), exportcsv::kHeader, 10, session));
+            exportcsv::readRows(readBytes(window.sessionFile()), exportcsv::kHeader, 12, session));
         compareWithTool(session, expected, {longVideo}, {0});
     }
 
