@@ -7,13 +7,13 @@
 #include "AnalysisSettingsDialog.h"
 #include "AnalysisSettingsStore.h"
 #include "CameraEnumeration.h"
+#include "CameraList.h"
 #include "CameraModeStore.h"
 #include "CameraNegotiation.h"
-#include "CameraList.h"
 #include "CoreNotices.h"
 #include "FakeCamera.h"
-#include "SorvaneCore.h"
 #include "SettingsStore.h"
+#include "SorvaneCore.h"
 
 #include <QDir>
 #include <QFile>
@@ -517,13 +517,14 @@ void TestCameraFormat::analysisSettingsRoundTrip()
     s.markerHue = {165, 180};
     s.markerLightness = {60, 200};
     s.markerSaturation = {40, 250};
+    s.stoneDiameter = 0.27;
     QVERIFY(storeAnalysisSettings(s));
     QCOMPARE(loadStoredAnalysisSettings(), s);
     const QByteArray file = readAll(storeFile_);
     for (const char* line :
          {"[analysis]", "markerScale=2.2", "markerHueLow=165", "markerHueHigh=180",
           "markerLightnessLow=60", "markerLightnessHigh=200", "markerSaturationLow=40",
-          "markerSaturationHigh=250"})
+          "markerSaturationHigh=250", "stoneDiameter=0.27"})
         QVERIFY2(file.contains(line), line);
     QVERIFY(storeAnalysisSettings(analysis::AnalysisSettings()));
     QCOMPARE(loadStoredAnalysisSettings(), analysis::AnalysisSettings());
@@ -542,6 +543,9 @@ void TestCameraFormat::analysisSettingsFromFile_data()
     all.markerHue = {160, 179};
     all.markerLightness = {10, 250};
     all.markerSaturation = {0, 255};
+    all.stoneDiameter = 0.3;
+    analysis::AnalysisSettings smallStone;
+    smallStone.stoneDiameter = 0.1;
     const analysis::AnalysisSettings defaults;
 
     QTest::newRow("empty file") << QByteArray() << defaults << QStringList();
@@ -553,8 +557,14 @@ void TestCameraFormat::analysisSettingsFromFile_data()
     QTest::newRow("every key") << QByteArray("[analysis]\nmarkerScale=0.5\nmarkerHueLow=160\n"
                                              "markerHueHigh=179\nmarkerLightnessLow=10\n"
                                              "markerLightnessHigh=250\nmarkerSaturationLow=0\n"
-                                             "markerSaturationHigh=255\n")
+                                             "markerSaturationHigh=255\nstoneDiameter=0.3\n")
                                << all << QStringList();
+    QTest::newRow("diameter only")
+        << QByteArray("[analysis]\nstoneDiameter=0.1\n") << smallStone << QStringList();
+    QTest::newRow("diameter out of range") << QByteArray("[analysis]\nstoneDiameter=0.01\n")
+                                           << defaults << QStringList{"stoneDiameter: '0.01'"};
+    QTest::newRow("diameter not a number") << QByteArray("[analysis]\nstoneDiameter=big\n")
+                                           << defaults << QStringList{"stoneDiameter"};
     QTest::newRow("scale not a number")
         << QByteArray("[analysis]\nmarkerScale=big\n") << defaults << QStringList{"markerScale"};
     QTest::newRow("decimal comma") << QByteArray("[analysis]\nmarkerScale=2,2\n") << defaults

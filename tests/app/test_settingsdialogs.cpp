@@ -11,11 +11,11 @@
 #include "CoreNotices.h"
 #include "FakeCamera.h"
 #include "ModalBoxes.h"
+#include "SettingsStore.h"
 #include "SlideVideo.h"
 #include "SorvaneCore.h"
 #include "WindowTesting.h"
 #include "mainwindow.h"
-#include "SettingsStore.h"
 
 #include <QAction>
 #include <QApplication>
@@ -75,6 +75,7 @@ analysis::AnalysisSettings otherSettings()
     s.markerHue = {165, 180};
     s.markerLightness = {60, 200};
     s.markerSaturation = {40, 250};
+    s.stoneDiameter = 0.35;
     return s;
 }
 
@@ -157,6 +158,7 @@ void TestSettingsDialogs::analysisDialogShowsSettings()
     QCOMPARE(child<QDoubleSpinBox>(&dialog, "markerScale")->value(), 2.2);
     QCOMPARE(child<QSpinBox>(&dialog, "markerHueLow")->value(), 165);
     QCOMPARE(child<QSpinBox>(&dialog, "markerSaturationHigh")->value(), 250);
+    QCOMPARE(child<QDoubleSpinBox>(&dialog, "stoneDiameter")->value(), 0.35);
     QCOMPARE(dialog.settings(), otherSettings());
     QVERIFY(child<QLabel>(&dialog, "derived")->text().contains(QStringLiteral("11 px")));
 
@@ -173,6 +175,9 @@ void TestSettingsDialogs::analysisDialogShowsSettings()
     // The scale cannot leave its range.
     child<QDoubleSpinBox>(&dialog, "markerScale")->setValue(50.0);
     QCOMPARE(dialog.settings().markerScale, analysis::kMaxMarkerScale);
+    // Nor the stone's diameter.
+    child<QDoubleSpinBox>(&dialog, "stoneDiameter")->setValue(0.01);
+    QCOMPARE(dialog.settings().stoneDiameter, analysis::kMinStoneDiameter);
 }
 
 void TestSettingsDialogs::defaultValuesButton()
