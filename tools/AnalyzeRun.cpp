@@ -37,11 +37,10 @@ QByteArray summaryText(const QStringList& files, const std::vector<VideoSlide>& 
     QByteArray summary = slidesummary::header() + '\n';
     for (std::size_t i = 0; i < slides.size(); ++i) {
         const VideoSlide& slide = slides[i];
-        const QString note =
-            slide.analysed ? motionNoteForTool(slide.figures.motion) : slide.error;
-        summary += slidesummary::row(static_cast<int>(i), shown(files[static_cast<int>(i)]),
-                                     slide.frames, static_cast<int>(slide.kept.size()),
-                                     slide.figures, note);
+        const QString note = slide.analysed ? motionNoteForTool(slide.figures.motion) : slide.error;
+        summary +=
+            slidesummary::row(static_cast<int>(i), shown(files[static_cast<int>(i)]), slide.frames,
+                              static_cast<int>(slide.kept.size()), slide.figures, note);
     }
     return summary;
 }

@@ -74,10 +74,9 @@ VideoSlide analyseVideoFile(const QString& path, const SlideProgress& progress,
     cv::Mat frame;
     QString failure;
     {
-        FrameReader reader(
-            [&capture] { return capture.grab(); },
-            [&capture](cv::Mat& next) { return capture.retrieve(next); },
-            [&capture] { return capture.get(cv::CAP_PROP_POS_MSEC) / 1000.0; });
+        FrameReader reader([&capture] { return capture.grab(); },
+                           [&capture](cv::Mat& next) { return capture.retrieve(next); },
+                           [&capture] { return capture.get(cv::CAP_PROP_POS_MSEC) / 1000.0; });
         SlideTracker& tracker = slideTracker.emplace(cv::Size(), settings);
         std::string readFailure;
         bool more = true;

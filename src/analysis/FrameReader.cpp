@@ -40,8 +40,7 @@ void FrameReader::run()
             lock.unlock();
             try {
                 more = retrieve_(buffer_) && !buffer_.empty();
-                bufferStamp_ =
-                    stamp_ ? stamp_() : std::numeric_limits<double>::quiet_NaN();
+                bufferStamp_ = stamp_ ? stamp_() : std::numeric_limits<double>::quiet_NaN();
             } catch (const cv::Exception& e) {
                 more = false;
                 failure = e.msg;

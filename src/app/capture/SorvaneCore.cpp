@@ -99,8 +99,8 @@ double sourceFrameTime()
 void computeFigures(FinishedSlide& finished, const SlideTracker& slide,
                     const analysis::SlideClock& clock)
 {
-    finished.figures = analysis::slideFigures(finished.kept, clock.frameTimes(),
-                                              finished.frameSize, slide.settings());
+    finished.figures = analysis::slideFigures(finished.kept, clock.frameTimes(), finished.frameSize,
+                                              slide.settings());
 }
 
 // Shows a frame in the label, scaled to the label's current size with its

@@ -40,13 +40,12 @@ QByteArray row(int slide, const QByteArray& file, int frames, int records,
     QByteArray direction;
     if (m.turnDirection)
         direction = *m.turnDirection == analysis::TurnDirection::Clockwise ? "cw" : "ccw";
-    QByteArray line = QByteArray::number(slide) + ',' + slidecsv::field(file) + ',' +
-                      QByteArray::number(frames) + ',' + QByteArray::number(records) + ',' +
-                      numberText(figures.fps, 3) + ',' + optional(m.speed, 3) + ',' +
-                      optional(m.direction, 2) + ',' + optional(m.turnRate, 2) + ',' +
-                      direction + ',' + optional(m.turns, 3) + ',' +
-                      (fitMade(m) ? numberText(m.rmsResidual, 3) : QByteArray()) + ',' +
-                      slidecsv::field(note);
+    QByteArray line =
+        QByteArray::number(slide) + ',' + slidecsv::field(file) + ',' + QByteArray::number(frames) +
+        ',' + QByteArray::number(records) + ',' + numberText(figures.fps, 3) + ',' +
+        optional(m.speed, 3) + ',' + optional(m.direction, 2) + ',' + optional(m.turnRate, 2) +
+        ',' + direction + ',' + optional(m.turns, 3) + ',' +
+        (fitMade(m) ? numberText(m.rmsResidual, 3) : QByteArray()) + ',' + slidecsv::field(note);
     return line + trailing + '\n';
 }
 

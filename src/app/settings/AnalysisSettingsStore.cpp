@@ -68,20 +68,26 @@ AnalysisSettingsReading readAnalysisSettings(QSettings& store)
         if (!known.contains(key))
             reading.problems << QStringLiteral("%1/%2: not a setting").arg(group, key);
 
-    const QString scaleKey = QString::fromLatin1(kScaleKey);
-    if (store.contains(scaleKey)) {
-        const QString value = text(store.value(scaleKey));
+    // A number from low to high (what: how the problem names it), or a
+    // problem and the default kept.
+    const auto readNumber = [&](const char* name, double low, double high, const char* what,
+                                double& field) {
+        const QString key = QString::fromLatin1(name);
+        if (!store.contains(key))
+            return;
+        const QString value = text(store.value(key));
         bool ok = false;
-        const double scale = value.toDouble(&ok);
-        if (ok && std::isfinite(scale) && scale >= analysis::kMinMarkerScale &&
-            scale <= analysis::kMaxMarkerScale)
-            s.markerScale = scale;
+        const double number = value.toDouble(&ok);
+        if (ok && std::isfinite(number) && number >= low && number <= high)
+            field = number;
         else
-            reading.problems << QStringLiteral("%1/%2: '%3' is not a number from %4 to %5")
-                                    .arg(group, scaleKey, value)
-                                    .arg(analysis::kMinMarkerScale)
-                                    .arg(analysis::kMaxMarkerScale);
-    }
+            reading.problems << QStringLiteral("%1/%2: '%3' is not %4 from %5 to %6")
+                                    .arg(group, key, value, QLatin1String(what))
+                                    .arg(low)
+                                    .arg(high);
+    };
+    readNumber(kScaleKey, analysis::kMinMarkerScale, analysis::kMaxMarkerScale, "a number",
+               s.markerScale);
     for (const BoundKey& b : kBoundKeys) {
         const QString key = QString::fromLatin1(b.key);
         if (!store.contains(key))
@@ -97,20 +103,8 @@ AnalysisSettingsReading readAnalysisSettings(QSettings& store)
                                     .arg(b.bounds.low)
                                     .arg(b.bounds.high);
     }
-    const QString diameterKey = QString::fromLatin1(kDiameterKey);
-    if (store.contains(diameterKey)) {
-        const QString value = text(store.value(diameterKey));
-        bool ok = false;
-        const double diameter = value.toDouble(&ok);
-        if (ok && std::isfinite(diameter) && diameter >= analysis::kMinStoneDiameter &&
-            diameter <= analysis::kMaxStoneDiameter)
-            s.stoneDiameter = diameter;
-        else
-            reading.problems << QStringLiteral("%1/%2: '%3' is not a number of metres from %4 to %5")
-                                    .arg(group, diameterKey, value)
-                                    .arg(analysis::kMinStoneDiameter)
-                                    .arg(analysis::kMaxStoneDiameter);
-    }
+    readNumber(kDiameterKey, analysis::kMinStoneDiameter, analysis::kMaxStoneDiameter,
+               "a number of metres", s.stoneDiameter);
     store.endGroup();
 
     const std::string problem = s.problem();

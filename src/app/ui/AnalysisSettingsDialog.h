@@ -10,8 +10,8 @@ class QLabel;
 class QSpinBox;
 
 // "Impostazioni analisi…": the marker scale, the marker's colour ranges and
-// the stone's diameter (the ruler of the slides' speed), with "Valori predefiniti" to bring back the defaults. The window's store
-// keeps them (the group read by sorvane-analyze --settings).
+// the stone's diameter (the ruler of the slides' speed), with "Valori predefiniti" to bring back
+// the defaults. The window's store keeps them (the group read by sorvane-analyze --settings).
 class AnalysisSettingsDialog : public QDialog
 {
     Q_OBJECT

@@ -446,8 +446,8 @@ QString MainWindow::sourceOf(const QString& file) const
 
 MainWindow::PlottedSlide MainWindow::plottedOf(const FinishedSlide& slide) const
 {
-    return {slide.file, sourceOf(slide.file), slide.started, slide.kept, slide.frames,
-            slide.figures};
+    return {slide.file, sourceOf(slide.file), slide.started,
+            slide.kept, slide.frames,         slide.figures};
 }
 
 QByteArray MainWindow::exportRows(int slide, const PlottedSlide& plotted) const
@@ -471,9 +471,9 @@ void MainWindow::saveCsv(const QString& title, const QByteArray& csv, const QStr
     OutputFile file(QFile::encodeName(fileName));
     const bool written = file.open() && file.write(csv) && file.commit();
     if (!written)
-        QMessageBox::critical(
-            this, tr("Sorvane"),
-            failure.arg(QDir::toNativeSeparators(fileName), file.errorString()), QMessageBox::Ok);
+        QMessageBox::critical(this, tr("Sorvane"),
+                              failure.arg(QDir::toNativeSeparators(fileName), file.errorString()),
+                              QMessageBox::Ok);
 }
 
 void MainWindow::on_export_clicked()
@@ -496,11 +496,10 @@ void MainWindow::on_exportSummary_clicked()
     QByteArray csv = summaryHeader();
     for (int i = 0; i < plotted_.size(); ++i) {
         const PlottedSlide& p = plotted_[i];
-        csv += slidesummary::row(i, QFile::encodeName(p.file), p.frames,
-                                 static_cast<int>(p.kept.size()), p.figures,
-                                 motionNoteForTool(p.figures.motion),
-                                 ',' + slidecsv::field(p.source) + ',' +
-                                     slidecsv::field(isoWithOffset(p.started)));
+        csv += slidesummary::row(
+            i, QFile::encodeName(p.file), p.frames, static_cast<int>(p.kept.size()), p.figures,
+            motionNoteForTool(p.figures.motion),
+            ',' + slidecsv::field(p.source) + ',' + slidecsv::field(isoWithOffset(p.started)));
     }
     saveCsv(tr("Esporta riepilogo"), csv, tr("Impossibile esportare il riepilogo in %1:\n%2"));
 }
@@ -652,8 +651,8 @@ void MainWindow::slideDrawn(const FinishedSlide& slide)
     if (!figures.isEmpty())
         slideStatus_->setText(counts + QStringLiteral(" · ") + figures);
     else
-        slideStatus_->setText(tr("%1 · nessuna misura del moto: %2")
-                                  .arg(counts, motionNote(slide.figures.motion)));
+        slideStatus_->setText(
+            tr("%1 · nessuna misura del moto: %2").arg(counts, motionNote(slide.figures.motion)));
 }
 
 QString MainWindow::problemText(VideoProblem problem) const
