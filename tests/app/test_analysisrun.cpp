@@ -21,6 +21,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -86,18 +87,18 @@ std::vector<PuntoTracciato> traceFrom(const QString& text)
 class StampingClock : public CaptureControl
 {
 public:
-    explicit StampingClock(QVector<double> stamps) : stamps_(std::move(stamps)) {}
+    explicit StampingClock(std::vector<double> stamps) : stamps_(std::move(stamps)) {}
     bool set(int, double) override { return false; }
     double get(int property) override
     {
-        if (property != cv::CAP_PROP_POS_MSEC || stamps_.isEmpty())
+        if (property != cv::CAP_PROP_POS_MSEC || stamps_.empty())
             return 0.0;
-        return stamps_[std::min(read_++, static_cast<int>(stamps_.size()) - 1)];
+        return stamps_[std::min(read_++, stamps_.size() - 1)];
     }
 
 private:
-    QVector<double> stamps_;
-    int read_ = 0;
+    std::vector<double> stamps_;
+    std::size_t read_ = 0;
 };
 
 // Keeps the finished slides that the capture loop hands on.
@@ -340,13 +341,13 @@ private slots:
 
         // Every third frame 100 ms after the one before, the others 25 ms,
         // from an arbitrary clock origin.
-        QVector<double> stamps;
+        std::vector<double> stamps;
         double at = 123456.0;
         for (std::size_t i = 0; i < frames.size() + 1; ++i) {
-            stamps << at;
+            stamps.push_back(at);
             at += i % 3 == 2 ? 100.0 : 25.0;
         }
-        StampingClock clock(driverStamps ? stamps : QVector<double>{0.0});
+        StampingClock clock(driverStamps ? stamps : std::vector<double>{0.0});
         SlideCatcher catcher;
         setRunListener(&catcher);
         const auto cleanup = qScopeGuard([] { setRunListener(nullptr); });
@@ -365,7 +366,9 @@ private slots:
         QCOMPARE(times.size(), slide.kept.size());
         for (std::size_t i = 0; i < times.size(); ++i) {
             if (driverStamps)
-                QCOMPARE(times[i], (stamps[slide.kept[i].frameNum] - stamps[0]) / 1000.0);
+                QCOMPARE(times[i],
+                         (stamps[static_cast<std::size_t>(slide.kept[i].frameNum)] - stamps[0]) /
+                             1000.0);
             else if (i > 0)
                 QVERIFY(times[i] > times[i - 1]);
         }

@@ -795,7 +795,8 @@ private slots:
 
         // The export and the session file: the tool's records, times and
         // angles; the clip's times are its timestamps.
-        const QList<QStringList> exported = readExport(window, QStringLiteral("moto.csv"));
+        const QList<QStringList> exported =
+            readExport(window, QStringLiteral("moto %1.csv").arg(refusedLast));
         compareWithTool(exported, tool, files, {0, 1, 2});
         QList<QStringList> session;
         QVERIFY(
@@ -810,7 +811,7 @@ private slots:
             QVERIFY(row[11].isEmpty());
 
         // The summary: the tool's rows, then the source and the start.
-        const QString summaryFile = path(QStringLiteral("riepilogo.csv"));
+        const QString summaryFile = path(QStringLiteral("riepilogo %1.csv").arg(refusedLast));
         {
             DialogAnswerer answerer(summaryFile, {}, QStringLiteral("Esporta riepilogo"));
             QAction* action = actionWithText(window, QStringLiteral("Esporta &riepilogo…"));
@@ -831,14 +832,14 @@ private slots:
         // With the plot empty there is nothing to sum up, and the user is
         // told so.
         buttonWithCaption(window, QStringLiteral("Reset"))->click();
+        const QString empty = path(QStringLiteral("vuoto %1.csv").arg(refusedLast));
         {
-            DialogAnswerer answerer(path(QStringLiteral("vuoto.csv")), {},
-                                    QStringLiteral("Esporta riepilogo"));
+            DialogAnswerer answerer(empty, {}, QStringLiteral("Esporta riepilogo"));
             actionWithText(window, QStringLiteral("Esporta &riepilogo…"))->trigger();
             QCOMPARE(answerer.boxes.size(), 1);
             QVERIFY(answerer.dialogs.isEmpty());
         }
-        QVERIFY(!QFile::exists(path(QStringLiteral("vuoto.csv"))));
+        QVERIFY(!QFile::exists(empty));
     }
 
     // The File menu's new entries: their shortcuts, their status tips in the

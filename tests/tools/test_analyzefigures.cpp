@@ -191,10 +191,13 @@ void TestAnalyzeFigures::summaryMatchesTruth()
     QVERIFY(toolcsv::parseSummary(readBytes(summary), rows));
     QCOMPARE(rows.size(), 1);
     const SummaryRow& row = rows[0];
-    qInfo("%s", qPrintable(row.fields.join(QLatin1Char(','))));
+    qInfo("%s; truth: %.4f m/s, %.2f deg, %.2f deg/s",
+          qPrintable(row.fields.join(QLatin1Char(','))), truth.metresPerSecond(0.291),
+          truth.direction, truth.turnRate);
     QCOMPARE(row.file, video);
     QCOMPARE(row["note"], QString());
-    QVERIFY(std::fabs(row.number("fps") - 30.0) < 0.01);
+    // The container keeps times to the millisecond: 29 steps over 0.967 s.
+    QVERIFY(std::fabs(row.number("fps") - 30.0) < 0.05);
     QVERIFY(relativeError(row.number("speed_m_s"), truth.metresPerSecond(0.291)) < 0.01);
     QVERIFY(std::fabs(row.number("travel_deg") - truth.direction) < 0.3);
     QVERIFY(relativeError(row.number("turn_deg_s"), std::fabs(truth.turnRate)) < 0.01);
@@ -256,7 +259,7 @@ void TestAnalyzeFigures::refusedSlideHasANote()
     QCOMPARE(rows.size(), 2);
     const SummaryRow& slow = rows[0];
     QVERIFY(slow["records"].toInt() >= 8);
-    QVERIFY(std::fabs(slow.number("fps") - 30.0) < 0.01);
+    QVERIFY(std::fabs(slow.number("fps") - 30.0) < 0.05);
     for (const char* empty : {"speed_m_s", "travel_deg", "turn_deg_s", "direction", "turns"})
         QCOMPARE(slow[empty], QString());
     QVERIFY2(slow["note"].contains(QRegularExpression(
