@@ -8,6 +8,8 @@
 #include <QStringList>
 
 #include <optional>
+#include <utility>
+#include <vector>
 
 // What sorvane-analyze's command line asks for.
 struct AnalyzeOptions
@@ -30,6 +32,9 @@ struct AnalyzeOptions
     std::optional<QString> settingsFile;
     std::optional<QString> markerScale;
     std::optional<QString> stoneDiameter;
+    // The colour ranges given as options ("--stone-lightness 2-90"): the
+    // option's name and its value, in the order of the options' list.
+    std::vector<std::pair<QString, QString>> colourRanges;
 
     bool csvToStandardOutput() const { return csvPath == QLatin1String("-"); }
     bool summaryToStandardOutput() const { return summaryPath == QLatin1String("-"); }
@@ -51,8 +56,9 @@ struct CommandLine
 CommandLine parseCommandLine(const QStringList& arguments);
 
 // The analysis settings that the options ask for: the defaults, those of the
-// --settings file, then --marker-scale and --stone-diameter. False, with a
-// usage error message, when the file, the scale or the diameter is not
+// --settings file, then --marker-scale, --stone-diameter and the colour ranges'
+// options. False, with a usage error message, when the file, the scale, the
+// diameter or a range is not
 // usable.
 bool analysisSettingsOf(const AnalyzeOptions& options, analysis::AnalysisSettings& settings,
                         QString& error);

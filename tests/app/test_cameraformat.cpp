@@ -518,13 +518,18 @@ void TestCameraFormat::analysisSettingsRoundTrip()
     s.markerLightness = {60, 200};
     s.markerSaturation = {40, 250};
     s.stoneDiameter = 0.27;
+    s.stoneHue = {40, 110};
+    s.stoneLightness = {5, 90};
+    s.stoneSaturation = {0, 80};
     QVERIFY(storeAnalysisSettings(s));
     QCOMPARE(loadStoredAnalysisSettings(), s);
     const QByteArray file = readAll(storeFile_);
     for (const char* line :
          {"[analysis]", "markerScale=2.2", "markerHueLow=165", "markerHueHigh=180",
           "markerLightnessLow=60", "markerLightnessHigh=200", "markerSaturationLow=40",
-          "markerSaturationHigh=250", "stoneDiameter=0.27"})
+          "markerSaturationHigh=250", "stoneHueLow=40", "stoneHueHigh=110", "stoneLightnessLow=5",
+          "stoneLightnessHigh=90", "stoneSaturationLow=0", "stoneSaturationHigh=80",
+          "stoneDiameter=0.27"})
         QVERIFY2(file.contains(line), line);
     QVERIFY(storeAnalysisSettings(analysis::AnalysisSettings()));
     QCOMPARE(loadStoredAnalysisSettings(), analysis::AnalysisSettings());
@@ -546,6 +551,9 @@ void TestCameraFormat::analysisSettingsFromFile_data()
     all.stoneDiameter = 0.3;
     analysis::AnalysisSettings smallStone;
     smallStone.stoneDiameter = 0.1;
+    all.stoneHue = {30, 120};
+    all.stoneLightness = {0, 95};
+    all.stoneSaturation = {2, 90};
     const analysis::AnalysisSettings defaults;
 
     QTest::newRow("empty file") << QByteArray() << defaults << QStringList();
@@ -557,7 +565,10 @@ void TestCameraFormat::analysisSettingsFromFile_data()
     QTest::newRow("every key") << QByteArray("[analysis]\nmarkerScale=0.5\nmarkerHueLow=160\n"
                                              "markerHueHigh=179\nmarkerLightnessLow=10\n"
                                              "markerLightnessHigh=250\nmarkerSaturationLow=0\n"
-                                             "markerSaturationHigh=255\nstoneDiameter=0.3\n")
+                                             "markerSaturationHigh=255\nstoneHueLow=30\n"
+                                             "stoneHueHigh=120\nstoneLightnessLow=0\n"
+                                             "stoneLightnessHigh=95\nstoneSaturationLow=2\n"
+                                             "stoneSaturationHigh=90\nstoneDiameter=0.3\n")
                                << all << QStringList();
     QTest::newRow("diameter only")
         << QByteArray("[analysis]\nstoneDiameter=0.1\n") << smallStone << QStringList();

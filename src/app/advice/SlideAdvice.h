@@ -20,3 +20,9 @@ QString markerSizeAdviceForTool(const MarkerSizeHint& hint);
 // summary files, whoever writes them.
 QString motionNote(const analysis::SlideMotion& motion);
 QString motionNoteForTool(const analysis::SlideMotion& motion);
+// Which step failed when a slide kept no record (SlideDiagnosis): no marker
+// seen, markers of the wrong size (the advice above, from hint), or markers
+// without stone edges on their row; with the colours seen where they lie
+// outside their ranges, and the ranges to try. Empty when records were kept.
+QString slideAdvice(const SlideDiagnosis& diagnosis, const MarkerSizeHint& hint);
+QString slideAdviceForTool(const SlideDiagnosis& diagnosis, const MarkerSizeHint& hint);

@@ -3,6 +3,7 @@
 #include <QString>
 
 #include "UprightVideo.h"
+#include "VideoEnding.h"
 #include "VideoFileCheck.h"
 
 #include <opencv2/core.hpp>
@@ -24,8 +25,14 @@ public:
     // container's timestamps), and the container's nominal frame rate.
     double time() const;
     double nominalFps() const;
+    // How far the frames read reach, and whether that is the end the file
+    // declares (VideoEnding); judged when asked, after the last read.
+    const DecodedReach& reach() const { return reach_; }
+    VideoEnding ending() const;
 
 private:
     UprightVideo capture_;
     VideoProblem problem_ = VideoProblem::None;
+    QByteArray name_;
+    DecodedReach reach_;
 };

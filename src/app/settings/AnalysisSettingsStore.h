@@ -20,6 +20,12 @@ class QSettings;
 //   markerSaturationLow=50
 //   markerSaturationHigh=255
 //   stoneDiameter=0.291
+//   stoneHueLow=45
+//   stoneHueHigh=105
+//   stoneLightnessLow=30
+//   stoneLightnessHigh=90
+//   stoneSaturationLow=5
+//   stoneSaturationHigh=70
 //
 // A missing key keeps its default value. stoneDiameter is the stone's real
 // diameter in metres, the ruler of the slides' speed.
