@@ -1,12 +1,23 @@
 #include "SlideCsv.h"
 
 #include <charconv>
+#include <cmath>
 
 namespace slidecsv {
 
-QByteArray header()
+QByteArray recordColumns()
 {
     return QByteArrayLiteral("slide,file,frame,x,y,limiteSx,limiteDx,distanzaRelativa");
+}
+
+QByteArray motionColumns()
+{
+    return QByteArrayLiteral("time,angle");
+}
+
+QByteArray header()
+{
+    return recordColumns() + ',' + motionColumns();
 }
 
 QByteArray field(const QByteArray& bytes)
@@ -32,17 +43,38 @@ QByteArray floatText(float value)
     return QByteArray(buffer, static_cast<int>(result.ptr - buffer));
 }
 
+QByteArray numberText(double value, int decimals)
+{
+    if (!std::isfinite(value))
+        return QByteArray();
+    const double scale = std::pow(10.0, decimals);
+    double rounded = std::round(value * scale) / scale;
+    if (rounded == 0.0)
+        rounded = 0.0; // no "-0"
+    char buffer[64];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, rounded);
+    return QByteArray(buffer, static_cast<int>(result.ptr - buffer));
+}
+
 QByteArray slideRows(int slide, const QByteArray& file, const std::vector<PuntoTracciato>& kept,
-                     const QByteArray& trailing)
+                     const analysis::SlideFigures& figures, const QByteArray& between)
 {
     const QByteArray prefix = QByteArray::number(slide) + ',' + field(file) + ',';
+    const std::vector<analysis::MotionRecord>& motion = figures.motion.records;
     QByteArray rows;
-    for (const PuntoTracciato& p : kept) {
+    for (std::size_t i = 0; i < kept.size(); ++i) {
+        const PuntoTracciato& p = kept[i];
         rows += prefix;
         rows += QByteArray::number(p.frameNum) + ',' + QByteArray::number(p.x) + ',' +
                 QByteArray::number(p.y) + ',' + QByteArray::number(p.limiteSx) + ',' +
                 QByteArray::number(p.limiteDx) + ',' + floatText(p.distanzaRelativa);
-        rows += trailing;
+        rows += between;
+        rows += ',';
+        if (i < figures.times.size())
+            rows += numberText(figures.times[i], 6);
+        rows += ',';
+        if (i < motion.size())
+            rows += numberText(motion[i].angle, 3);
         rows += '\n';
     }
     return rows;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "PuntoTracciato.h"
+#include "SlideFigures.h"
 
 #include <QByteArray>
 #include <QString>
@@ -11,7 +12,13 @@
 // exports it: one row per record, numbers in the C locale, UTF-8 text.
 namespace slidecsv {
 
-// The columns of sorvane-analyze, in its order, without the line break.
+// The columns of a record (slide, file, frame, x, y, limiteSx, limiteDx,
+// distanzaRelativa) and of its place in the slide's motion (time, angle),
+// without line breaks.
+QByteArray recordColumns();
+QByteArray motionColumns();
+// The columns of sorvane-analyze, in its order (the record's, then its
+// motion's), without the line break.
 QByteArray header();
 
 // A field: quoted, with its quotes doubled, when it holds a separator, a
@@ -22,11 +29,18 @@ QByteArray field(const QString& text);
 
 // The shortest text that reads back as the same float; never localised.
 QByteArray floatText(float value);
+// A number rounded to `decimals` decimals, in its shortest form (0.1, not
+// 0.100000; 2, not 2.0); never localised. Empty when it is not finite.
+QByteArray numberText(double value, int decimals);
 
-// The rows of one slide: slide, file (the name's bytes), then the record's frame, x, y,
-// limiteSx, limiteDx and distanzaRelativa, then `trailing` (more fields, each
-// led by its comma, or nothing), each row ended by a line break.
+// The rows of one slide: slide, file (the name's bytes), then the record's
+// frame, x, y, limiteSx, limiteDx and distanzaRelativa, then `between` (more
+// fields, each led by its comma, or nothing), then the record's time (seconds
+// from the slide's first frame, to the microsecond) and angle (degrees, to
+// the thousandth; SlideMotion's), each empty when the figures have none, each
+// row ended by a line break.
 QByteArray slideRows(int slide, const QByteArray& file, const std::vector<PuntoTracciato>& kept,
-                     const QByteArray& trailing = QByteArray());
+                     const analysis::SlideFigures& figures,
+                     const QByteArray& between = QByteArray());
 
 } // namespace slidecsv
