@@ -103,7 +103,7 @@ CommandLine parseCommandLine(const QStringList& arguments)
     const QCommandLineOption forceOption(
         QStringLiteral("force"),
         QStringLiteral("Replace an existing output file even when it is not one that this tool "
-                       "wrote (a CSV starting with its header, a PNG image)."));
+                       "wrote (a CSV or a summary starting with its header, a PNG image)."));
     const QCommandLineOption jobsOption(
         {QStringLiteral("j"), QStringLiteral("jobs")},
         QStringLiteral("Analyse <n> videos at once (default: the number of processor cores). The "
@@ -119,8 +119,20 @@ CommandLine parseCommandLine(const QStringList& arguments)
         QStringLiteral("How many times wider the marker looks than in a 640x480 picture, 0.2 to "
                        "10 (default 1, or the settings file's)."),
         QStringLiteral("S"));
-    parser.addOptions({csvOption, plotOption, sizeOption, quietOption, forceOption, jobsOption,
-                       settingsOption, scaleOption});
+    const QCommandLineOption summaryOption(
+        QStringLiteral("summary"),
+        QStringLiteral("Write one row per video with its speed, turn and frame rate as CSV to "
+                       "<file> (- for standard output)."),
+        QStringLiteral("file"));
+    const QCommandLineOption diameterOption(
+        QStringLiteral("stone-diameter"),
+        QStringLiteral("The stone's diameter in metres, the ruler of the speed, %1 to %2 "
+                       "(default 0.291, or the settings file's).")
+            .arg(analysis::kMinStoneDiameter)
+            .arg(analysis::kMaxStoneDiameter),
+        QStringLiteral("METRES"));
+    parser.addOptions({csvOption, plotOption, summaryOption, sizeOption, quietOption, forceOption,
+                       jobsOption, settingsOption, scaleOption, diameterOption});
     std::vector<QCommandLineOption> rangeOptions;
     for (const RangeOption& r : kRangeOptions) {
         const analysis::Range defaults = (analysis::AnalysisSettings().*r.range);
@@ -154,8 +166,9 @@ CommandLine parseCommandLine(const QStringList& arguments)
 
     // Options that take one value take it once: of two values, one would be
     // dropped without a word.
-    std::vector<const QCommandLineOption*> single{&csvOption,  &plotOption,     &sizeOption,
-                                                  &jobsOption, &settingsOption, &scaleOption};
+    std::vector<const QCommandLineOption*> single{&csvOption,     &plotOption,     &sizeOption,
+                                                  &jobsOption,    &settingsOption, &scaleOption,
+                                                  &summaryOption, &diameterOption};
     for (const QCommandLineOption& option : rangeOptions)
         single.push_back(&option);
     for (const QCommandLineOption* option : single) {
@@ -179,10 +192,15 @@ CommandLine parseCommandLine(const QStringList& arguments)
     options.videos = parser.positionalArguments();
     options.csvPath = parser.value(csvOption);
     options.plotPath = parser.value(plotOption);
+    options.summaryPath = parser.value(summaryOption);
     if (options.videos.isEmpty())
         return usage(QStringLiteral("no video given"));
     if (parser.isSet(csvOption) && options.csvPath.isEmpty())
         return usage(QStringLiteral("--csv needs a file name or -"));
+    if (parser.isSet(summaryOption) && options.summaryPath.isEmpty())
+        return usage(QStringLiteral("--summary needs a file name or -"));
+    if (options.csvToStandardOutput() && options.summaryToStandardOutput())
+        return usage(QStringLiteral("--csv and --summary cannot both write to standard output"));
     if (parser.isSet(plotOption) &&
         (options.plotPath.isEmpty() || options.plotPath == QLatin1String("-")))
         return usage(QStringLiteral("--plot needs a file name"));
@@ -198,6 +216,8 @@ CommandLine parseCommandLine(const QStringList& arguments)
         options.settingsFile = parser.value(settingsOption);
     if (parser.isSet(scaleOption))
         options.markerScale = parser.value(scaleOption);
+    if (parser.isSet(diameterOption))
+        options.stoneDiameter = parser.value(diameterOption);
     for (const QCommandLineOption& option : rangeOptions)
         if (parser.isSet(option))
             options.colourRanges.emplace_back(option.names().constFirst(), parser.value(option));
@@ -218,6 +238,18 @@ bool analysisSettingsOf(const AnalyzeOptions& options, analysis::AnalysisSetting
                         .arg(*options.markerScale)
                         .arg(analysis::kMinMarkerScale)
                         .arg(analysis::kMaxMarkerScale);
+            return false;
+        }
+    }
+    if (options.stoneDiameter) {
+        bool ok = false;
+        settings.stoneDiameter = options.stoneDiameter->toDouble(&ok);
+        if (!ok || !settings.problem().empty()) {
+            error = QStringLiteral("invalid --stone-diameter '%1': expected a number of metres "
+                                   "from %2 to %3")
+                        .arg(*options.stoneDiameter)
+                        .arg(analysis::kMinStoneDiameter)
+                        .arg(analysis::kMaxStoneDiameter);
             return false;
         }
     }

@@ -20,18 +20,24 @@ struct AnalyzeOptions
     // not asked for.
     QString csvPath;
     QString plotPath;
+    // Where the summary goes, one row per video ("-" for standard output);
+    // empty when not asked for.
+    QString summaryPath;
     QSize plotSize;
     int jobs = 1;
     bool quiet = false;
     bool force = false;
-    // --settings and --marker-scale as given, read by analysisSettingsOf.
+    // --settings, --marker-scale and --stone-diameter as given, read by
+    // analysisSettingsOf.
     std::optional<QString> settingsFile;
     std::optional<QString> markerScale;
+    std::optional<QString> stoneDiameter;
     // The colour ranges given as options ("--stone-lightness 2-90"): the
     // option's name and its value, in the order of the options' list.
     std::vector<std::pair<QString, QString>> colourRanges;
 
     bool csvToStandardOutput() const { return csvPath == QLatin1String("-"); }
+    bool summaryToStandardOutput() const { return summaryPath == QLatin1String("-"); }
 };
 
 // The command line read: options to run with, a text to print before exiting
@@ -50,8 +56,9 @@ struct CommandLine
 CommandLine parseCommandLine(const QStringList& arguments);
 
 // The analysis settings that the options ask for: the defaults, those of the
-// --settings file, then --marker-scale and the colour ranges' options. False,
-// with a usage error message, when the file, the scale or a range is not
+// --settings file, then --marker-scale, --stone-diameter and the colour ranges'
+// options. False, with a usage error message, when the file, the scale, the
+// diameter or a range is not
 // usable.
 bool analysisSettingsOf(const AnalyzeOptions& options, analysis::AnalysisSettings& settings,
                         QString& error);

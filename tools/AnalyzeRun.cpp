@@ -3,7 +3,9 @@
 #include "DisplayPlot.h"
 #include "OutputFile.h"
 #include "Reporter.h"
+#include "SlideAdvice.h"
 #include "SlideCsv.h"
+#include "SlideSummary.h"
 #include "ToolMessages.h"
 #include "VideoJobs.h"
 
@@ -23,8 +25,23 @@ QByteArray csvText(const QStringList& files, const std::vector<VideoSlide>& slid
     QByteArray csv = slidecsv::header() + '\n';
     for (std::size_t i = 0; i < slides.size(); ++i)
         csv += slidecsv::slideRows(static_cast<int>(i), shown(files[static_cast<int>(i)]),
-                                   slides[i].kept);
+                                   slides[i].kept, slides[i].figures);
     return csv;
+}
+
+// One row per video: a video that could not be analysed keeps its place, its
+// note saying why.
+QByteArray summaryText(const QStringList& files, const std::vector<VideoSlide>& slides)
+{
+    QByteArray summary = slidesummary::header() + '\n';
+    for (std::size_t i = 0; i < slides.size(); ++i) {
+        const VideoSlide& slide = slides[i];
+        const QString note = slide.analysed ? motionNoteForTool(slide.figures.motion) : slide.error;
+        summary +=
+            slidesummary::row(static_cast<int>(i), shown(files[static_cast<int>(i)]), slide.frames,
+                              static_cast<int>(slide.kept.size()), slide.figures, note);
+    }
+    return summary;
 }
 
 // Every slide drawn into one plot, slide i as the window's i-th curve; a video
@@ -48,6 +65,24 @@ bool openOutput(const QString& path, std::unique_ptr<OutputFile>& file)
     return false;
 }
 
+// Writes a text output whole: into its file, or to standard output when it
+// has none. False, with the reason told, when it could not be written.
+bool writeText(Reporter& reporter, const QString& path, OutputFile* file, const QByteArray& text)
+{
+    if (file != nullptr) {
+        if (file->write(text) && file->commit())
+            return true;
+        reporter.error(path, QStringLiteral("cannot be written: %1").arg(file->errorString()));
+        return false;
+    }
+    if (std::fwrite(text.constData(), 1, static_cast<std::size_t>(text.size()), stdout) ==
+            static_cast<std::size_t>(text.size()) &&
+        std::fflush(stdout) == 0)
+        return true;
+    reporter.error(QStringLiteral("standard output"), QStringLiteral("write failed"));
+    return false;
+}
+
 } // namespace
 
 int runAnalysis(const AnalyzeOptions& options, const analysis::AnalysisSettings& settings)
@@ -59,7 +94,11 @@ int runAnalysis(const AnalyzeOptions& options, const analysis::AnalysisSettings&
     // file beside it and renamed into place only when complete.
     std::unique_ptr<OutputFile> csvFile;
     std::unique_ptr<OutputFile> plotFile;
+    std::unique_ptr<OutputFile> summaryFile;
     if (!csvPath.isEmpty() && !options.csvToStandardOutput() && !openOutput(csvPath, csvFile))
+        return kExitBadInput;
+    if (!options.summaryPath.isEmpty() && !options.summaryToStandardOutput() &&
+        !openOutput(options.summaryPath, summaryFile))
         return kExitBadInput;
     if (!plotPath.isEmpty() && !openOutput(plotPath, plotFile))
         return kExitBadInput;
@@ -95,21 +134,12 @@ int runAnalysis(const AnalyzeOptions& options, const analysis::AnalysisSettings&
     }
 
     bool written = true;
-    if (!csvPath.isEmpty()) {
-        const QByteArray csv = csvText(options.videos, slides);
-        if (csvFile) {
-            if (!csvFile->write(csv) || !csvFile->commit()) {
-                reporter.error(csvPath,
-                               QStringLiteral("cannot be written: %1").arg(csvFile->errorString()));
-                written = false;
-            }
-        } else if (std::fwrite(csv.constData(), 1, static_cast<std::size_t>(csv.size()), stdout) !=
-                       static_cast<std::size_t>(csv.size()) ||
-                   std::fflush(stdout) != 0) {
-            reporter.error(QStringLiteral("standard output"), QStringLiteral("write failed"));
-            written = false;
-        }
-    }
+    if (!csvPath.isEmpty())
+        written = writeText(reporter, csvPath, csvFile.get(), csvText(options.videos, slides));
+    if (!options.summaryPath.isEmpty())
+        written = writeText(reporter, options.summaryPath, summaryFile.get(),
+                            summaryText(options.videos, slides)) &&
+                  written;
     if (plotFile) {
         const QImage image = plotImage(slides, options.plotSize);
         QByteArray png;

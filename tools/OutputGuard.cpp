@@ -3,6 +3,7 @@
 #include "AnalyzeOptions.h"
 #include "FilePaths.h"
 #include "SlideCsv.h"
+#include "SlideSummary.h"
 #include "ToolMessages.h"
 
 #include <cerrno>
@@ -14,10 +15,13 @@
 
 namespace {
 
-// What the files the tool writes start with: the CSV's header line, the PNG
-// signature.
+// What the files the tool writes start with: the CSV's header line (also the
+// one it wrote before the records had their time and angle), the PNG
+// signature, the summary's header line.
 const QByteArray kCsvSignature = slidecsv::header() + '\n';
+const QByteArray kPreviousCsvSignature = slidecsv::recordColumns() + '\n';
 const QByteArray kPngSignature("\x89PNG\r\n\x1a\n", 8);
+const QByteArray kSummarySignature = slidesummary::header() + '\n';
 
 } // namespace
 
@@ -86,48 +90,58 @@ Existing existingOutput(const QByteArray& path, const QByteArray& signature)
 
 QByteArray outputsProblem(const AnalyzeOptions& options)
 {
-    // An output never replaces a video nor the other output, however either
+    // An output never replaces a video nor another output, however either
     // is spelled: names are compared as the file system resolves them.
     struct Output
     {
         const char* option;
         QString path;
+        bool toStandardOutput;
         FileIdentity identity;
-        QByteArray signature;
+        std::vector<QByteArray> signatures;
         const char* kind;
     };
-    const QString& csvPath = options.csvPath;
-    const QString& plotPath = options.plotPath;
-    const bool csvToStandardOutput = options.csvToStandardOutput();
     std::vector<Output> outputs;
-    if (!csvPath.isEmpty())
-        outputs.push_back(
-            {"--csv", csvPath,
-             csvToStandardOutput ? standardOutputIdentity() : fileIdentity(shown(csvPath)),
-             kCsvSignature, "a CSV file written by sorvane-analyze"});
-    if (!plotPath.isEmpty())
-        outputs.push_back(
-            {"--plot", plotPath, fileIdentity(shown(plotPath)), kPngSignature, "a PNG image"});
-    if (outputs.size() == 2 &&
-        (csvPath == plotPath || sameFile(outputs[0].identity, outputs[1].identity)))
-        return QByteArrayLiteral("--csv and --plot name the same file");
+    const auto add = [&outputs](const char* option, const QString& path, bool toStandardOutput,
+                                std::vector<QByteArray> signatures, const char* kind) {
+        if (path.isEmpty())
+            return;
+        outputs.push_back({option, path, toStandardOutput,
+                           toStandardOutput ? standardOutputIdentity() : fileIdentity(shown(path)),
+                           std::move(signatures), kind});
+    };
+    add("--csv", options.csvPath, options.csvToStandardOutput(),
+        {kCsvSignature, kPreviousCsvSignature}, "a CSV file written by sorvane-analyze");
+    add("--plot", options.plotPath, false, {kPngSignature}, "a PNG image");
+    add("--summary", options.summaryPath, options.summaryToStandardOutput(), {kSummarySignature},
+        "a summary written by sorvane-analyze");
+    for (std::size_t i = 0; i < outputs.size(); ++i) {
+        for (std::size_t j = i + 1; j < outputs.size(); ++j) {
+            const Output& a = outputs[i];
+            const Output& b = outputs[j];
+            if ((!a.toStandardOutput && !b.toStandardOutput && a.path == b.path) ||
+                sameFile(a.identity, b.identity))
+                return QByteArray(a.option) + " and " + b.option + " name the same file";
+        }
+    }
     for (const Output& output : outputs) {
         for (const QString& video : options.videos) {
             if (!sameFile(output.identity, fileIdentity(shown(video))))
                 continue;
-            const bool toStandardOutput = csvToStandardOutput && output.path == csvPath;
             const QByteArray destination =
-                toStandardOutput ? QByteArray("- (standard output)") : shown(output.path);
+                output.toStandardOutput ? QByteArray("- (standard output)") : shown(output.path);
             return QByteArray(output.option) + ' ' + destination + " is the video " + shown(video) +
                    ": an output never replaces a video";
         }
     }
     // Nor a file that the tool could not have written, unless told to.
     for (const Output& output : outputs) {
-        if (csvToStandardOutput && output.path == csvPath)
+        if (output.toStandardOutput || options.force)
             continue;
-        if (!options.force &&
-            existingOutput(shown(output.path), output.signature) == Existing::Foreign)
+        bool foreign = true;
+        for (const QByteArray& signature : output.signatures)
+            foreign = foreign && existingOutput(shown(output.path), signature) == Existing::Foreign;
+        if (foreign)
             return QByteArray(output.option) + ' ' + shown(output.path) +
                    ": the file exists and is not " + output.kind + "; --force replaces it";
     }

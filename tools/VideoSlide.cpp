@@ -4,6 +4,7 @@
 #include "FilePaths.h"
 #include "FrameReader.h"
 #include "SlideAdvice.h"
+#include "SlideClock.h"
 #include "SlideTracker.h"
 #include "UprightVideo.h"
 #include "VideoEnding.h"
@@ -87,6 +88,10 @@ VideoSlide analyseVideoFile(const QString& path, const SlideProgress& progress,
     }
     const double declared = capture.get(cv::CAP_PROP_FRAME_COUNT);
     slide.declaredFrames = declared > 0 && declared < 1e9 ? static_cast<int>(declared) : 0;
+    // Each frame's time is its presentation timestamp; the container's
+    // nominal rate only stands in when those cannot be used.
+    const double nominalFps = capture.get(cv::CAP_PROP_FPS);
+    analysis::SlideClock clock;
 
     // One slide from the file's first frame to its end; the first frame also
     // fixes the centre column. The next frames are decoded while this one is
@@ -105,12 +110,15 @@ VideoSlide analyseVideoFile(const QString& path, const SlideProgress& progress,
                 reach.frameRead(capture.get(cv::CAP_PROP_POS_MSEC) / 1000.0);
                 return true;
             },
-            [&capture](cv::Mat& next) { return capture.retrieve(next); });
+            [&capture](cv::Mat& next) { return capture.retrieve(next); },
+            [&capture] { return capture.get(cv::CAP_PROP_POS_MSEC) / 1000.0; });
         SlideTracker& tracker = slideTracker.emplace(cv::Size(), settings);
         std::string readFailure;
         bool more = true;
         while (more) {
-            reader.next(frame, readFailure);
+            double stamp = 0.0;
+            if (reader.next(frame, stamp, readFailure))
+                clock.addFrame(stamp, clock.frames() / nominalFps);
             more = tracker.feed(frame);
             if (more && progress)
                 progress(tracker.frames(), slide.declaredFrames);
@@ -131,6 +139,8 @@ VideoSlide analyseVideoFile(const QString& path, const SlideProgress& progress,
 
     slide.recordsBeforeCleaning = static_cast<int>(tracker.trace().size());
     slide.kept = tracker.finish();
+    slide.figures =
+        analysis::slideFigures(slide.kept, clock.frameTimes(), tracker.centreSize(), settings);
     slide.analysed = true;
     const MarkerSizeHint hint = tracker.markerSizeHint(slide.kept.size());
     slide.diagnosis = tracker.diagnosis(slide.kept.size());

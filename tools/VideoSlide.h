@@ -3,6 +3,7 @@
 #include "AnalysisSettings.h"
 #include "PuntoTracciato.h"
 #include "SlideDiagnosis.h"
+#include "SlideFigures.h"
 #include "VideoEnding.h"
 
 #include <QString>
@@ -34,6 +35,9 @@ struct VideoSlide
     // The kept records in the order in which they were stored; frameNum counts
     // the video's frames from 0.
     std::vector<PuntoTracciato> kept;
+    // The kept records' times (the container's presentation timestamps), the
+    // slide's frame rate and its motion.
+    analysis::SlideFigures figures;
     // When no record was kept: which step failed, what was seen and what to
     // try (slideAdviceForTool). Empty otherwise.
     QString advice;

@@ -196,6 +196,42 @@ Only the first 4 can be used.</translation>
         <translation>Video %1: %2</translation>
     </message>
     <message>
+        <source>Esporta &amp;riepilogo…</source>
+        <translation>Export &amp;summary…</translation>
+    </message>
+    <message>
+        <source>Scrivere velocità, rotazione e direzione delle slide del grafico in un file CSV</source>
+        <translation>Write the speed, turn and direction of the plotted slides to a CSV file</translation>
+    </message>
+    <message>
+        <source>Nessuna slide nel grafico: non c&apos;è niente da riepilogare.</source>
+        <translation>No slide on the plot: there is nothing to sum up.</translation>
+    </message>
+    <message>
+        <source>Esporta riepilogo</source>
+        <translation>Export summary</translation>
+    </message>
+    <message>
+        <source>Impossibile esportare il riepilogo in %1:
+%2</source>
+        <translation>Could not export the summary to %1:
+%2</translation>
+    </message>
+    <message>
+        <source>orario</source>
+        <translation>clockwise</translation>
+    </message>
+    <message>
+        <source>antiorario</source>
+        <translation>counter-clockwise</translation>
+    </message>
+    <message>
+        <source>%1 m/s · %2°/s %3</source>
+        <translation>%1 m/s · %2°/s %3</translation>
+    </message>
+    <message>
+        <source>%1 · nessuna misura del moto: %2</source>
+        <translation>%1 · no motion figures: %2</translation>
         <source>Video %1: troncato, il file finisce dopo %2 dei %3 byte dichiarati; decodifica fermata a %4 s di %5 s (frame %6). La slide tiene i frame letti.</source>
         <translation>Video %1: truncated, the file ends after %2 of the %3 bytes it declares; decoding stopped at %4 s of %5 s (frame %6). The slide keeps the frames read.</translation>
     </message>
@@ -243,6 +279,32 @@ Only the first 4 can be used.</translation>
         <translation>The camera no longer offers the stored format %1: it keeps its own format (%2).</translation>
     </message>
     <message>
+        <source>i frame non hanno tempi utilizzabili</source>
+        <translation>the frames have no usable times</translation>
+    </message>
+    <message>
+        <source>meno di %1 punti lontani dal bordo dell&apos;immagine</source>
+        <translation>fewer than %1 records clear of the picture&apos;s edge</translation>
+    </message>
+    <message>
+        <source>la stone è tagliata dal bordo dell&apos;immagine in più del %1% dei punti</source>
+        <translation>the stone was cut by the picture&apos;s edge in more than %1% of the records</translation>
+    </message>
+    <message>
+        <source>nessun moto descrive i punti</source>
+        <translation>no motion fits the records</translation>
+    </message>
+    <message>
+        <source>la stone ha girato di %1°, meno dei %2° necessari</source>
+        <translation>the stone turned %1°, less than the %2° needed</translation>
+    </message>
+    <message>
+        <source>la stone non appare rotonda (scarto %1 px, rapporto altezza/larghezza %2): la camera guarda il ghiaccio dall&apos;alto?</source>
+        <translation>the stone does not look round (residual %1 px, height over width %2): does the camera look straight down on the ice?</translation>
+    </message>
+    <message>
+        <source>velocità o rotazione incerte: slide troppo breve o con pochi punti</source>
+        <translation>speed or turn rate uncertain: a short slide or few records</translation>
         <source>tonalità del marcatore</source>
         <translation>marker hue</translation>
     </message>
@@ -334,8 +396,8 @@ Measures the slides of a curling stone with the camera, or from the recorded vid
         <translation>Analysis settings</translation>
     </message>
     <message>
-        <source>Le nuove impostazioni valgono dalla prossima slide. La scala del marcatore dice quante volte il marcatore appare più largo di quello di un&apos;immagine 640×480 (per esempio 2,2 in 1920×1080).</source>
-        <translation>New settings apply from the next slide. The marker scale says how many times wider the marker appears than in a 640×480 picture (for example 2.2 at 1920×1080).</translation>
+        <source>Le nuove impostazioni valgono dalla prossima slide. La scala del marcatore dice quante volte il marcatore appare più largo di quello di un&apos;immagine 640×480 (per esempio 2,2 in 1920×1080). Il diametro della stone (0,291 m per una stone regolamentare) è il metro con cui si misura la velocità.</source>
+        <translation>New settings apply from the next slide. The marker scale says how many times wider the marker appears than in a 640×480 picture (for example 2.2 at 1920×1080). The stone&apos;s diameter (0.291 m for a regulation stone) is the ruler the speed is measured with.</translation>
     </message>
     <message>
         <source>Scala del marcatore</source>
@@ -374,6 +436,8 @@ Measures the slides of a curling stone with the camera, or from the recorded vid
         <translation>Could not save the analysis settings: they stay in use until the program closes.</translation>
     </message>
     <message>
+        <source>Diametro della stone</source>
+        <translation>Stone diameter</translation>
         <source>Tonalità della pietra (0–180)</source>
         <translation>Stone hue (0–180)</translation>
     </message>

@@ -44,6 +44,12 @@ std::string AnalysisSettings::problem() const
              << kMaxMarkerScale;
         return text.str();
     }
+    if (!(stoneDiameter >= kMinStoneDiameter && stoneDiameter <= kMaxStoneDiameter)) {
+        std::ostringstream text;
+        text << "stone diameter must be a number from " << kMinStoneDiameter << " to "
+             << kMaxStoneDiameter << " metres";
+        return text.str();
+    }
     for (const std::string& p : {rangeProblem("marker hue", markerHue, kHueBounds),
                                  rangeProblem("marker lightness", markerLightness, kLevelBounds),
                                  rangeProblem("marker saturation", markerSaturation, kLevelBounds),
@@ -63,7 +69,8 @@ bool sameMarkerColours(const AnalysisSettings& a, const AnalysisSettings& b)
 
 bool operator==(const AnalysisSettings& a, const AnalysisSettings& b)
 {
-    return a.markerScale == b.markerScale && sameMarkerColours(a, b) && a.stoneHue == b.stoneHue &&
+    return a.markerScale == b.markerScale && a.stoneDiameter == b.stoneDiameter &&
+           sameMarkerColours(a, b) && a.stoneHue == b.stoneHue &&
            a.stoneLightness == b.stoneLightness && a.stoneSaturation == b.stoneSaturation;
 }
 

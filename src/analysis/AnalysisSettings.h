@@ -15,6 +15,10 @@ namespace analysis {
 // The marker scale's accepted range.
 constexpr double kMinMarkerScale = 0.2;
 constexpr double kMaxMarkerScale = 10.0;
+// The stone's diameter's accepted range (metres): from a table-top model
+// stone to well beyond a full-size one (0.291).
+constexpr double kMinStoneDiameter = 0.05;
+constexpr double kMaxStoneDiameter = 1.0;
 // The bounds of OpenCV's 8-bit HLS planes: hue 0..180, the others 0..255.
 constexpr Range kHueBounds{0, 180};
 constexpr Range kLevelBounds{0, 255};
@@ -30,6 +34,9 @@ struct AnalysisSettings
     Range markerHue = kSpotHue;
     Range markerLightness = kSpotLightness;
     Range markerSaturation = kSpotSaturation;
+    // The stone's real diameter (metres): the ruler that turns the slide's
+    // pixels into metres for its speed. It changes no record.
+    double stoneDiameter = kStoneDiameter;
     // The stone's colour ranges, inclusive, on the same HLS: its body is the
     // pixels of its lightness range whose hue or saturation is in range.
     Range stoneHue = kStoneHue;
@@ -42,7 +49,8 @@ struct AnalysisSettings
 
     // Empty when every value can be used; otherwise which one cannot, in
     // English (the scale outside kMinMarkerScale..kMaxMarkerScale or not a
-    // number, a bound outside its plane's range, a low bound above its high).
+    // number, the diameter outside kMinStoneDiameter..kMaxStoneDiameter or not
+    // a number, a bound outside its plane's range, a low bound above its high).
     std::string problem() const;
 };
 

@@ -1,9 +1,11 @@
 #include "FrameReader.h"
 
+#include <limits>
 #include <utility>
 
-FrameReader::FrameReader(Grab grab, Retrieve retrieve)
-    : grab_(std::move(grab)), retrieve_(std::move(retrieve)), thread_([this] { run(); })
+FrameReader::FrameReader(Grab grab, Retrieve retrieve, Stamp stamp)
+    : grab_(std::move(grab)), retrieve_(std::move(retrieve)), stamp_(std::move(stamp)),
+      thread_([this] { run(); })
 {}
 
 FrameReader::~FrameReader()
@@ -38,6 +40,7 @@ void FrameReader::run()
             lock.unlock();
             try {
                 more = retrieve_(buffer_) && !buffer_.empty();
+                bufferStamp_ = stamp_ ? stamp_() : std::numeric_limits<double>::quiet_NaN();
             } catch (const cv::Exception& e) {
                 more = false;
                 failure = e.msg;
@@ -59,6 +62,12 @@ void FrameReader::run()
 
 bool FrameReader::next(cv::Mat& frame, std::string& failure)
 {
+    double stamp = 0.0;
+    return next(frame, stamp, failure);
+}
+
+bool FrameReader::next(cv::Mat& frame, double& stamp, std::string& failure)
+{
     std::unique_lock<std::mutex> lock(mutex_);
     if (handedOut_) {
         handedOut_ = false;
@@ -73,5 +82,6 @@ bool FrameReader::next(cv::Mat& frame, std::string& failure)
     ready_ = false;
     handedOut_ = true;
     frame = buffer_;
+    stamp = bufferStamp_;
     return true;
 }

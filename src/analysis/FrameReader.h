@@ -24,8 +24,12 @@ public:
     // and is handed on by next().
     using Grab = std::function<bool()>;
     using Retrieve = std::function<bool(cv::Mat&)>;
+    // The time of the frame retrieved last (cv::CAP_PROP_POS_MSEC, which the
+    // next grab changes): asked on the reading thread right after each
+    // retrieve, so that it travels with its frame.
+    using Stamp = std::function<double()>;
 
-    FrameReader(Grab grab, Retrieve retrieve);
+    FrameReader(Grab grab, Retrieve retrieve, Stamp stamp = {});
     ~FrameReader();
     FrameReader(const FrameReader&) = delete;
     FrameReader& operator=(const FrameReader&) = delete;
@@ -36,15 +40,19 @@ public:
     // the result is false; failure then holds the message of the exception
     // that ended the reading, or is empty.
     bool next(cv::Mat& frame, std::string& failure);
+    // The same, with the frame's time in stamp (NaN without a Stamp).
+    bool next(cv::Mat& frame, double& stamp, std::string& failure);
 
 private:
     void run();
 
     Grab grab_;
     Retrieve retrieve_;
+    Stamp stamp_;
     std::mutex mutex_;
     std::condition_variable changed_;
     cv::Mat buffer_;
+    double bufferStamp_ = 0.0;
     bool ready_ = false;     // buffer_ holds a frame not yet handed out
     bool handedOut_ = false; // the caller is working on buffer_
     bool ended_ = false;

@@ -4,19 +4,24 @@
 
 #include "Fixtures.h"
 #include "MatToQImage.h"
+#include "MotionSlide.h"
 #include "ReferenceAnalysis.h"
 #include "SlideVideo.h"
 #include "SorvaneCore.h"
 
 #include <QLabel>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
 
 #include <qcustomplot.h>
 
+#include <opencv2/videoio.hpp>
+
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -76,6 +81,40 @@ std::vector<PuntoTracciato> traceFrom(const QString& text)
     }
     return trace;
 }
+
+// A camera driver's capture times: the n-th frame read is stamped at
+// stamps[n] milliseconds (the last one again past the end).
+class StampingClock : public CaptureControl
+{
+public:
+    explicit StampingClock(std::vector<double> stamps) : stamps_(std::move(stamps)) {}
+    bool set(int, double) override { return false; }
+    double get(int property) override
+    {
+        if (property != cv::CAP_PROP_POS_MSEC || stamps_.empty())
+            return 0.0;
+        return stamps_[std::min(read_++, stamps_.size() - 1)];
+    }
+
+private:
+    std::vector<double> stamps_;
+    std::size_t read_ = 0;
+};
+
+// Keeps the finished slides that the capture loop hands on.
+class SlideCatcher : public RunListener
+{
+public:
+    void frameRead(const cv::Mat&) override {}
+    void slideStarted(const QString&) override {}
+    void slideProgress(int, int) override {}
+    void slideFinished(const FinishedSlide& slide) override { slides << slide; }
+    void slideDrawn(const FinishedSlide&) override {}
+    void videoFailed(const QString&, VideoProblem) override {}
+    void runEnded() override {}
+
+    QVector<FinishedSlide> slides;
+};
 
 } // namespace
 
@@ -278,6 +317,64 @@ private slots:
         QCOMPARE(getStato(), 0);
         // The whole file was read.
         QVERIFY(!readCamera());
+    }
+
+    void cameraSlideTimes_data()
+    {
+        QTest::addColumn<bool>("driverStamps");
+        QTest::newRow("the driver's capture times") << true;
+        QTest::newRow("no driver stamps: when each frame was read") << false;
+    }
+
+    // A camera slide's records get their frames' capture times: the driver's
+    // stamps, unevenly spaced as a camera that drops frames gives them, or
+    // without usable stamps (all 0) when each frame was read; the slide
+    // carries the size of the frames analysed.
+    void cameraSlideTimes()
+    {
+        QFETCH(bool, driverStamps);
+        fixtures::MotionSlideOptions o;
+        o.turnRate = 150;
+        const std::vector<cv::Mat> frames = fixtures::motionSlideFrames(o);
+        const QString path = videoPath("camera.avi");
+        QVERIFY(fixtures::writeVideo(path.toStdString(), frames, o.fps));
+
+        // Every third frame 100 ms after the one before, the others 25 ms,
+        // from an arbitrary clock origin.
+        std::vector<double> stamps;
+        double at = 123456.0;
+        for (std::size_t i = 0; i < frames.size() + 1; ++i) {
+            stamps.push_back(at);
+            at += i % 3 == 2 ? 100.0 : 25.0;
+        }
+        StampingClock clock(driverStamps ? stamps : std::vector<double>{0.0});
+        SlideCatcher catcher;
+        setRunListener(&catcher);
+        const auto cleanup = qScopeGuard([] { setRunListener(nullptr); });
+        QVERIFY(startCamera(path));
+        setCameraClockForTesting(&clock);
+        setStato(1);
+        QCustomPlot plot;
+        QCOMPARE(sorvaneAnalysis(label, plot), 0);
+
+        QCOMPARE(catcher.slides.size(), 1);
+        const FinishedSlide& slide = catcher.slides.first();
+        QVERIFY(slide.file.isEmpty());
+        QCOMPARE(slide.frameSize, o.frameSize);
+        QVERIFY(slide.kept.size() >= 8);
+        const std::vector<double>& times = slide.figures.times;
+        QCOMPARE(times.size(), slide.kept.size());
+        for (std::size_t i = 0; i < times.size(); ++i) {
+            if (driverStamps)
+                QCOMPARE(times[i],
+                         (stamps[static_cast<std::size_t>(slide.kept[i].frameNum)] - stamps[0]) /
+                             1000.0);
+            else if (i > 0)
+                QVERIFY(times[i] > times[i - 1]);
+        }
+        // Frames fed over their duration: 3 frames every 150 ms.
+        if (driverStamps)
+            QVERIFY(std::fabs(slide.figures.fps - 20.0) < 1.0);
     }
 
     // Entered with a run state other than 1, the run reads no frame.

@@ -517,6 +517,7 @@ void TestCameraFormat::analysisSettingsRoundTrip()
     s.markerHue = {165, 180};
     s.markerLightness = {60, 200};
     s.markerSaturation = {40, 250};
+    s.stoneDiameter = 0.27;
     s.stoneHue = {40, 110};
     s.stoneLightness = {5, 90};
     s.stoneSaturation = {0, 80};
@@ -527,7 +528,8 @@ void TestCameraFormat::analysisSettingsRoundTrip()
          {"[analysis]", "markerScale=2.2", "markerHueLow=165", "markerHueHigh=180",
           "markerLightnessLow=60", "markerLightnessHigh=200", "markerSaturationLow=40",
           "markerSaturationHigh=250", "stoneHueLow=40", "stoneHueHigh=110", "stoneLightnessLow=5",
-          "stoneLightnessHigh=90", "stoneSaturationLow=0", "stoneSaturationHigh=80"})
+          "stoneLightnessHigh=90", "stoneSaturationLow=0", "stoneSaturationHigh=80",
+          "stoneDiameter=0.27"})
         QVERIFY2(file.contains(line), line);
     QVERIFY(storeAnalysisSettings(analysis::AnalysisSettings()));
     QCOMPARE(loadStoredAnalysisSettings(), analysis::AnalysisSettings());
@@ -546,6 +548,9 @@ void TestCameraFormat::analysisSettingsFromFile_data()
     all.markerHue = {160, 179};
     all.markerLightness = {10, 250};
     all.markerSaturation = {0, 255};
+    all.stoneDiameter = 0.3;
+    analysis::AnalysisSettings smallStone;
+    smallStone.stoneDiameter = 0.1;
     all.stoneHue = {30, 120};
     all.stoneLightness = {0, 95};
     all.stoneSaturation = {2, 90};
@@ -563,8 +568,14 @@ void TestCameraFormat::analysisSettingsFromFile_data()
                                              "markerSaturationHigh=255\nstoneHueLow=30\n"
                                              "stoneHueHigh=120\nstoneLightnessLow=0\n"
                                              "stoneLightnessHigh=95\nstoneSaturationLow=2\n"
-                                             "stoneSaturationHigh=90\n")
+                                             "stoneSaturationHigh=90\nstoneDiameter=0.3\n")
                                << all << QStringList();
+    QTest::newRow("diameter only")
+        << QByteArray("[analysis]\nstoneDiameter=0.1\n") << smallStone << QStringList();
+    QTest::newRow("diameter out of range") << QByteArray("[analysis]\nstoneDiameter=0.01\n")
+                                           << defaults << QStringList{"stoneDiameter: '0.01'"};
+    QTest::newRow("diameter not a number") << QByteArray("[analysis]\nstoneDiameter=big\n")
+                                           << defaults << QStringList{"stoneDiameter"};
     QTest::newRow("scale not a number")
         << QByteArray("[analysis]\nmarkerScale=big\n") << defaults << QStringList{"markerScale"};
     QTest::newRow("decimal comma") << QByteArray("[analysis]\nmarkerScale=2,2\n") << defaults

@@ -335,20 +335,21 @@ void TestMenus::fileMenu()
     QMenu* menu = menuTitled(*window, QStringLiteral("&File"));
     QVERIFY(menu != nullptr);
     const QList<QAction*> actions = menu->actions();
-    QCOMPARE(actions.size(), 7);
+    QCOMPARE(actions.size(), 8);
     QCOMPARE(actions.at(0)->text(), QStringLiteral("&Apri video…"));
     QCOMPARE(actions.at(0)->shortcut(), QKeySequence(QKeySequence::Open));
     QCOMPARE(actions.at(1)->text(), QStringLiteral("&Salva grafico"));
     QCOMPARE(actions.at(1)->statusTip(), QStringLiteral("Salvare grafico come immagine .png"));
     QCOMPARE(actions.at(2)->text(), QStringLiteral("Esporta &dati…"));
     QCOMPARE(actions.at(2)->shortcut(), QKeySequence(QStringLiteral("Ctrl+E")));
-    QCOMPARE(actions.at(3)->text(), QStringLiteral("Apri &cartella sessioni"));
-    QCOMPARE(actions.at(4)->text(), QStringLiteral("&Impostazioni analisi…"));
-    for (int k = 0; k < 5; ++k)
+    QCOMPARE(actions.at(3)->text(), QStringLiteral("Esporta &riepilogo…"));
+    QCOMPARE(actions.at(4)->text(), QStringLiteral("Apri &cartella sessioni"));
+    QCOMPARE(actions.at(5)->text(), QStringLiteral("&Impostazioni analisi…"));
+    for (int k = 0; k < 6; ++k)
         QVERIFY(!actions.at(k)->statusTip().isEmpty());
-    QVERIFY(actions.at(5)->isSeparator());
-    QCOMPARE(actions.at(6)->text(), QStringLiteral("&Esci"));
-    QCOMPARE(actions.at(6)->statusTip(), QStringLiteral("Exit the application"));
+    QVERIFY(actions.at(6)->isSeparator());
+    QCOMPARE(actions.at(7)->text(), QStringLiteral("&Esci"));
+    QCOMPARE(actions.at(7)->statusTip(), QStringLiteral("Exit the application"));
 
     // Export waits for a slide on the plot: with none, it is not offered.
     QVERIFY(!actions.at(2)->isEnabled());
@@ -364,15 +365,25 @@ void TestMenus::fileMenu()
     {
         // The analysis settings open their dialog; it is cancelled.
         BoxAnswerer answerer;
-        actions.at(4)->trigger();
+        actions.at(5)->trigger();
         QCOMPARE(answerer.otherDialogs(), QStringList{QStringLiteral("AnalysisSettingsDialog")});
         QVERIFY(answerer.boxes().isEmpty());
         QVERIFY(window->isVisible());
     }
 
+    {
+        // With the plot empty the summary asks for no file: the user is told
+        // there is nothing to sum up.
+        BoxAnswerer answerer;
+        actions.at(3)->trigger();
+        QVERIFY(answerer.otherDialogs().isEmpty());
+        QCOMPARE(answerer.boxes().size(), 1);
+        QVERIFY(window->isVisible());
+    }
+
     QCOMPARE(getStato(), 0);
 
-    actions.at(6)->trigger();
+    actions.at(7)->trigger();
     QVERIFY(!window->isVisible());
 }
 
@@ -565,8 +576,9 @@ void TestMenus::translatedTexts()
     QCOMPARE(titles, (QStringList{"MainWindow|&File", "MainWindow|&Seleziona camera"}));
     QCOMPARE(texts(fileMenu->actions()),
              (QStringList{"MainWindow|&Apri video…", "MainWindow|&Salva grafico",
-                          "MainWindow|Esporta &dati…", "MainWindow|Apri &cartella sessioni",
-                          "MainWindow|&Impostazioni analisi…", "", "MainWindow|&Esci"}));
+                          "MainWindow|Esporta &dati…", "MainWindow|Esporta &riepilogo…",
+                          "MainWindow|Apri &cartella sessioni", "MainWindow|&Impostazioni analisi…",
+                          "", "MainWindow|&Esci"}));
     QCOMPARE(answerer.summary(),
              (QStringList{"warning: MainWindow|Il numero massimo di camere gestibili é 4.\nSolo "
                           "le prime 4 sono gestibili.",

@@ -6,11 +6,14 @@
 
 #include "CameraList.h"
 #include "ExportCsv.h"
+#include "Fixtures.h"
 #include "ModalBoxes.h"
+#include "MotionSlide.h"
 #include "ProblemList.h"
 #include "SlideVideo.h"
 #include "SorvaneCore.h"
 #include "StdoutCapture.h"
+#include "ToolCsv.h"
 #include "WindowTesting.h"
 #include "mainwindow.h"
 
@@ -26,6 +29,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSet>
 #include <QSignalSpy>
 #include <QSplitter>
@@ -38,6 +42,7 @@
 #include <qcustomplot.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <functional>
 #include <memory>
@@ -61,12 +66,11 @@ QByteArray readBytes(const QString& path)
 }
 
 // The tool's CSV for these videos, one slide each, in this order.
-QByteArray toolCsv(const QStringList& videos)
+QByteArray toolCsv(const QStringList& videos, const QString& output = QStringLiteral("--csv"))
 {
     QProcess tool;
     tool.start(QStringLiteral(SORVANE_ANALYZE_PATH),
-               QStringList{QStringLiteral("-q"), QStringLiteral("--csv"), QStringLiteral("-")} +
-                   videos);
+               QStringList{QStringLiteral("-q"), output, QStringLiteral("-")} + videos);
     if (!tool.waitForFinished(-1) || tool.exitStatus() != QProcess::NormalExit ||
         tool.exitCode() != 0)
         return QByteArray();
@@ -234,15 +238,19 @@ class TestRecordedVideos : public QObject
         exportAction->trigger();
         QList<QStringList> rows;
         if (!answerer.boxes.isEmpty() ||
-            !exportcsv::readRows(readBytes(file), exportcsv::kHeader, 10, rows))
+            !exportcsv::readRows(readBytes(file), exportcsv::kHeader, 12, rows))
             return {};
         return rows;
     }
 
-    // The window's rows against the tool's, row by row: the tool's columns
-    // as the tool writes them, then the source and the start.
+    // The window's rows against the tool's, row by row: the record's columns
+    // as the tool writes them, the source and the start, then the record's
+    // time and angle as the tool writes them.
+    // The angles are compared only for slides analysed whole: a slide stopped
+    // early is fitted over fewer records.
     void compareWithTool(const QList<QStringList>& mine, const QList<QStringList>& tool,
-                         const QStringList& files, const QList<int>& slideNumbers)
+                         const QStringList& files, const QList<int>& slideNumbers,
+                         bool wholeSlides = true)
     {
         QCOMPARE(mine.size(), tool.size());
         for (int i = 0; i < mine.size(); ++i) {
@@ -250,9 +258,12 @@ class TestRecordedVideos : public QObject
             QStringList expected = tool[i];
             const int slide = expected[0].toInt();
             expected[0] = QString::number(slideNumbers[slide]);
-            QCOMPARE(row.mid(0, 8), expected);
+            QCOMPARE(row.mid(0, 8), expected.mid(0, 8));
             QCOMPARE(row[8], files[slide]);
             QVERIFY2(exportcsv::isIsoWithOffset(row[9]), qPrintable(row[9]));
+            QCOMPARE(row[10], expected[8]);
+            if (wholeSlides)
+                QCOMPARE(row[11], expected[9]);
         }
     }
 
@@ -276,7 +287,7 @@ private slots:
             videos << path(names[i]);
             QVERIFY(fixtures::writeSlideVideo(QFile::encodeName(videos[i]).toStdString(), options));
         }
-        QVERIFY(exportcsv::readRows(toolCsv(videos), exportcsv::kToolHeader, 8, toolRows));
+        QVERIFY(exportcsv::readRows(toolCsv(videos), exportcsv::kToolHeader, 10, toolRows));
         for (int i = 0; i < 3; ++i)
             QVERIFY(!rowsOfSlide(toolRows, i).isEmpty());
 
@@ -285,7 +296,7 @@ private slots:
         longOptions.turnPerFrame = 0.01;
         longVideo = path(QStringLiteral("lunga.avi"));
         QVERIFY(fixtures::writeSlideVideo(longVideo.toStdString(), longOptions));
-        QVERIFY(exportcsv::readRows(toolCsv({longVideo}), exportcsv::kToolHeader, 8, longRows));
+        QVERIFY(exportcsv::readRows(toolCsv({longVideo}), exportcsv::kToolHeader, 10, longRows));
 
         fixtures::SlideOptions hidden;
         hidden.frames = 12;
@@ -378,7 +389,7 @@ private slots:
         QVERIFY(!window.sessionFile().isEmpty());
         QVERIFY(window.sessionFile().startsWith(QDir(dataHome).absolutePath()));
         QVERIFY(
-            exportcsv::readRows(readBytes(window.sessionFile()), exportcsv::kHeader, 10, session));
+            exportcsv::readRows(readBytes(window.sessionFile()), exportcsv::kHeader, 12, session));
         compareWithTool(session, tool, two, {0, 1});
     }
 
@@ -415,7 +426,7 @@ private slots:
         QCOMPARE(plot->graphCount(), 1);
 
         static const QRegularExpression summary(
-            QStringLiteral("^Slide 0: (\\d+) punti tenuti su (\\d+) frame analizzati$"));
+            QStringLiteral("^Slide 0: (\\d+) punti tenuti su (\\d+) frame analizzati( · .+)?$"));
         const QRegularExpressionMatch m = summary.match(slideLine(window));
         QVERIFY2(m.hasMatch(), qPrintable(slideLine(window)));
         const int frames = m.captured(2).toInt();
@@ -429,8 +440,8 @@ private slots:
         QCOMPARE(curvePoints(plot->graph(0)), rowPoints(expected));
         QList<QStringList> session;
         QVERIFY(
-            exportcsv::readRows(readBytes(window.sessionFile()), exportcsv::kHeader, 10, session));
-        compareWithTool(session, expected, {longVideo}, {0});
+            exportcsv::readRows(readBytes(window.sessionFile()), exportcsv::kHeader, 12, session));
+        compareWithTool(session, expected, {longVideo}, {0}, false);
     }
 
     // Without a camera, videos given on the command line are analysed at
@@ -583,7 +594,8 @@ private slots:
             QVERIFY(item);
             QCOMPARE(item->plottable(), plot->graph(slide));
             const QRegularExpression name(
-                QStringLiteral("^Slide %1 · %2 · \\d\\d:\\d\\d:\\d\\d · %3 punti$")
+                QStringLiteral("^Slide %1 · %2 · \\d\\d:\\d\\d:\\d\\d · %3 punti"
+                               "( · \\d+[.,]\\d\\d m/s · \\d+°/s (orario|antiorario))?$")
                     .arg(slide)
                     .arg(QRegularExpression::escape(QFileInfo(videos[slide]).fileName()))
                     .arg(rowsOfSlide(toolRows, slide).size()));
@@ -799,6 +811,129 @@ private slots:
         const QString logged = QString::fromLocal8Bit(errors.readAll());
         QCOMPARE(logged.count(QStringLiteral("Sorvane: cannot write the session file ")), 2);
         QCOMPARE(logged.count(QStringLiteral(" is written again\n")), 1);
+    }
+
+    void figuresOfEachSlide_data()
+    {
+        QTest::addColumn<bool>("refusedLast");
+        QTest::newRow("figures last") << false;
+        QTest::newRow("refused last") << true;
+    }
+
+    // A slide with known motion, one that barely turns and a variable-rate
+    // clip: the legend gives the figures in the user's locale (Italian here),
+    // the status bar the last slide's figures or why it has none; the export
+    // and the session file hold the tool's times and angles, the times of the
+    // variable-rate clip its timestamps; "Esporta riepilogo…" writes the
+    // tool's summary rows, then the source and the start.
+    void figuresOfEachSlide()
+    {
+        QFETCH(bool, refusedLast);
+        const QLocale before;
+        QLocale::setDefault(QLocale(QLocale::Italian, QLocale::Italy));
+        const auto restoreLocale = qScopeGuard([&] { QLocale::setDefault(before); });
+
+        fixtures::MotionSlideTruth truth;
+        const QString moving = path(QStringLiteral("moto.mkv"));
+        const QString slow = path(QStringLiteral("lenta.mkv"));
+        fixtures::MotionSlideOptions o;
+        o.turnRate = 150;
+        QVERIFY(fixtures::writeVideo(moving.toStdString(), fixtures::motionSlideFrames(o, &truth),
+                                     o.fps));
+        o.turnRate = 10;
+        QVERIFY(fixtures::writeVideo(slow.toStdString(), fixtures::motionSlideFrames(o), o.fps));
+        const QString vfr = QStringLiteral(SORVANE_SOURCE_DIR "/tests/data/slide-vfr.mkv");
+        const QStringList files =
+            refusedLast ? QStringList{vfr, moving, slow} : QStringList{vfr, slow, moving};
+        const int movingSlide = files.indexOf(moving);
+        const int slowSlide = files.indexOf(slow);
+        QList<QStringList> tool;
+        QVERIFY(exportcsv::readRows(toolCsv(files), exportcsv::kToolHeader, 10, tool));
+        QVector<toolcsv::SummaryRow> toolSummary;
+        QVERIFY(toolcsv::parseSummary(toolCsv(files, QStringLiteral("--summary")), toolSummary));
+        QCOMPARE(toolSummary.size(), 3);
+
+        StdoutCapture out;
+        MainWindow window(nullptr, files);
+        runUntil(window, out, [] { return getSlideNr() == 3; });
+        if (QTest::currentTestFailed())
+            return;
+
+        // The legend: the figures of the moving slide, none for the others.
+        auto* plot = window.findChild<QCustomPlot*>();
+        QCOMPARE(plot->graphCount(), 3);
+        static const QRegularExpression figures(
+            QStringLiteral(" · \\d+ punti · (\\d+,\\d\\d) m/s · (\\d+)°/s orario$"));
+        const QRegularExpressionMatch m = figures.match(plot->graph(movingSlide)->name());
+        QVERIFY2(m.hasMatch(), qPrintable(plot->graph(movingSlide)->name()));
+        const QLocale italian(QLocale::Italian);
+        QVERIFY(std::fabs(italian.toDouble(m.captured(1)) - truth.metresPerSecond(0.291)) < 0.01);
+        QVERIFY(std::fabs(m.captured(2).toDouble() - truth.turnRate) <= 1.5);
+        QVERIFY2(plot->graph(slowSlide)->name().endsWith(QStringLiteral(" punti")),
+                 qPrintable(plot->graph(slowSlide)->name()));
+
+        // The status bar: the last slide's.
+        const QString status = slideLine(window);
+        if (refusedLast) {
+            QVERIFY2(status.contains(QRegularExpression(QStringLiteral(
+                         "^Slide 2: \\d+ punti tenuti su \\d+ frame analizzati · nessuna misura "
+                         "del moto: la stone ha girato di \\d+°, meno dei 30° necessari$"))),
+                     qPrintable(status));
+        } else {
+            QVERIFY2(status.startsWith(QStringLiteral("Slide 2: ")) &&
+                         status.endsWith(QStringLiteral(" · ") + m.captured(1) +
+                                         QStringLiteral(" m/s · ") + m.captured(2) +
+                                         QStringLiteral("°/s orario")),
+                     qPrintable(status));
+        }
+
+        // The export and the session file: the tool's records, times and
+        // angles; the clip's times are its timestamps.
+        const QList<QStringList> exported =
+            readExport(window, QStringLiteral("moto %1.csv").arg(refusedLast));
+        compareWithTool(exported, tool, files, {0, 1, 2});
+        QList<QStringList> session;
+        QVERIFY(
+            exportcsv::readRows(readBytes(window.sessionFile()), exportcsv::kHeader, 12, session));
+        compareWithTool(session, tool, files, {0, 1, 2});
+        for (const QStringList& row : rowsOfSlide(exported, 0)) {
+            const int frame = row[2].toInt();
+            const double time = frame < 20 ? frame * 0.1 : 2.0 + (frame - 20) * 0.02;
+            QVERIFY2(std::fabs(row[10].toDouble() - time) < 0.021, qPrintable(row.join(',')));
+        }
+        for (const QStringList& row : rowsOfSlide(exported, slowSlide))
+            QVERIFY(row[11].isEmpty());
+
+        // The summary: the tool's rows, then the source and the start.
+        const QString summaryFile = path(QStringLiteral("riepilogo %1.csv").arg(refusedLast));
+        {
+            DialogAnswerer answerer(summaryFile, {}, QStringLiteral("Esporta riepilogo"));
+            QAction* action = actionWithText(window, QStringLiteral("Esporta &riepilogo…"));
+            QVERIFY(action);
+            action->trigger();
+            QVERIFY(answerer.boxes.isEmpty());
+        }
+        QVector<toolcsv::SummaryRow> summary;
+        QVERIFY(toolcsv::parseSummary(readBytes(summaryFile), summary,
+                                      toolcsv::kSummaryHeader + ",source,started"));
+        QCOMPARE(summary.size(), 3);
+        for (int i = 0; i < 3; ++i) {
+            QCOMPARE(summary[i].fields.mid(0, 12), toolSummary[i].fields);
+            QCOMPARE(summary[i].fields[12], files[i]);
+            QVERIFY(exportcsv::isIsoWithOffset(summary[i].fields[13]));
+        }
+
+        // With the plot empty there is nothing to sum up, and the user is
+        // told so.
+        buttonWithCaption(window, QStringLiteral("Reset"))->click();
+        const QString empty = path(QStringLiteral("vuoto %1.csv").arg(refusedLast));
+        {
+            DialogAnswerer answerer(empty, {}, QStringLiteral("Esporta riepilogo"));
+            actionWithText(window, QStringLiteral("Esporta &riepilogo…"))->trigger();
+            QCOMPARE(answerer.boxes.size(), 1);
+            QVERIFY(answerer.dialogs.isEmpty());
+        }
+        QVERIFY(!QFile::exists(empty));
     }
 
     // The File menu's new entries: their shortcuts, their status tips in the

@@ -5,8 +5,8 @@
 
 #include "CameraList.h"
 #include "ExportCsv.h"
-#include "SlideVideo.h"
 #include "SettingsStore.h"
+#include "SlideVideo.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -71,8 +71,8 @@ private slots:
         QVERIFY(tool.waitForFinished(-1));
         QCOMPARE(tool.exitCode(), 0);
         QList<QStringList> toolRows;
-        QVERIFY(
-            exportcsv::readRows(tool.readAllStandardOutput(), exportcsv::kToolHeader, 8, toolRows));
+        QVERIFY(exportcsv::readRows(tool.readAllStandardOutput(), exportcsv::kToolHeader, 10,
+                                    toolRows));
         QVERIFY(!toolRows.isEmpty());
 
         // A home of its own: settings, data and the session files.
@@ -100,7 +100,7 @@ private slots:
             QList<QStringList> rows;
             return files.size() == 1 &&
                    exportcsv::readRows(readBytes(QDir(sessions).filePath(files.first())),
-                                       exportcsv::kHeader, 10, rows) &&
+                                       exportcsv::kHeader, 12, rows) &&
                    !rows.isEmpty();
         };
         QTRY_VERIFY_WITH_TIMEOUT(
@@ -122,12 +122,13 @@ private slots:
                         QStringLiteral("^\\d{4}-\\d\\d-\\d\\d_\\d\\d-\\d\\d-\\d\\d"))));
         QList<QStringList> rows;
         QVERIFY(exportcsv::readRows(readBytes(QDir(sessions).filePath(files.first())),
-                                    exportcsv::kHeader, 10, rows));
+                                    exportcsv::kHeader, 12, rows));
         QCOMPARE(rows.size(), toolRows.size());
         for (int i = 0; i < rows.size(); ++i) {
-            QCOMPARE(rows[i].mid(0, 8), toolRows[i]);
+            QCOMPARE(rows[i].mid(0, 8), toolRows[i].mid(0, 8));
             QCOMPARE(rows[i][8], videos[0]);
             QVERIFY2(exportcsv::isIsoWithOffset(rows[i][9]), qPrintable(rows[i][9]));
+            QCOMPARE(rows[i].mid(10), toolRows[i].mid(8));
         }
     }
 };

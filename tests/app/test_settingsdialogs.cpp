@@ -76,6 +76,7 @@ analysis::AnalysisSettings otherSettings()
     s.markerHue = {165, 180};
     s.markerLightness = {60, 200};
     s.markerSaturation = {40, 250};
+    s.stoneDiameter = 0.35;
     s.stoneHue = {40, 110};
     s.stoneLightness = {5, 90};
     s.stoneSaturation = {0, 80};
@@ -163,6 +164,7 @@ void TestSettingsDialogs::analysisDialogShowsSettings()
     QCOMPARE(child<QDoubleSpinBox>(&dialog, "markerScale")->value(), 2.2);
     QCOMPARE(child<QSpinBox>(&dialog, "markerHueLow")->value(), 165);
     QCOMPARE(child<QSpinBox>(&dialog, "markerSaturationHigh")->value(), 250);
+    QCOMPARE(child<QDoubleSpinBox>(&dialog, "stoneDiameter")->value(), 0.35);
     QCOMPARE(child<QSpinBox>(&dialog, "stoneHueHigh")->value(), 110);
     QCOMPARE(child<QSpinBox>(&dialog, "stoneLightnessLow")->value(), 5);
     QCOMPARE(child<QSpinBox>(&dialog, "stoneSaturationHigh")->value(), 80);
@@ -184,6 +186,9 @@ void TestSettingsDialogs::analysisDialogShowsSettings()
     // The scale cannot leave its range.
     child<QDoubleSpinBox>(&dialog, "markerScale")->setValue(50.0);
     QCOMPARE(dialog.settings().markerScale, analysis::kMaxMarkerScale);
+    // Nor the stone's diameter.
+    child<QDoubleSpinBox>(&dialog, "stoneDiameter")->setValue(0.01);
+    QCOMPARE(dialog.settings().stoneDiameter, analysis::kMinStoneDiameter);
 }
 
 void TestSettingsDialogs::defaultValuesButton()

@@ -192,10 +192,12 @@ void TestSlideFiles::exportRoundTrip()
 // time stay empty and say so, and the export leaves time and angle empty.
 void TestSlideFiles::oldEightColumns()
 {
-    QByteArray csv = slidecsv::header() + "\n";
+    QByteArray csv = slidecsv::recordColumns() + "\n";
     for (int k = 0; k < 2; ++k) {
         const PlotSlide& s = fixtureSlides()[static_cast<std::size_t>(k)];
-        csv += slidecsv::slideRows(k, s.file, s.records);
+        // The rows without their empty time and angle.
+        csv += slidecsv::slideRows(k, s.file, s.records, analysis::SlideFigures())
+                   .replace(",,\n", "\n");
     }
     const QString path = dir_.filePath(QStringLiteral("old.csv"));
     QVERIFY(writeFile(path, csv));
@@ -226,12 +228,13 @@ void TestSlideFiles::oldEightColumns()
 void TestSlideFiles::toolOutputWithTimes()
 {
     const PlotSlide& s = fixtureSlides().front();
-    QByteArray csv = slidecsv::header() + ",time,angle\n";
+    QByteArray csv = slidecsv::header() + "\n";
     for (std::size_t i = 0; i < s.records.size(); ++i)
-        csv +=
-            slidecsv::slideRows(3, s.file, {s.records[i]},
-                                ',' + slidecsv::doubleText(s.times[i]) + ',' +
-                                    (i == 0 ? QByteArray("0") : slidecsv::doubleText(s.angles[i])));
+        csv += slidecsv::slideRows(3, s.file, {s.records[i]}, analysis::SlideFigures())
+                   .replace(",,\n",
+                            ',' + slidecsv::numberText(s.times[i], 6) + ',' +
+                                (i == 0 ? QByteArray("0") : slidecsv::numberText(s.angles[i], 3)) +
+                                '\n');
     const QString path = dir_.filePath(QStringLiteral("tool.csv"));
     QVERIFY(writeFile(path, csv));
 
@@ -240,9 +243,11 @@ void TestSlideFiles::toolOutputWithTimes()
     QCOMPARE(stage.model.rowCount(), 1);
     const PlotSlide& read = stage.model.slide(0);
     QCOMPARE(read.number, 3);
-    QCOMPARE(read.times, s.times);
+    QCOMPARE(read.times.size(), s.times.size());
+    for (std::size_t i = 0; i < s.times.size(); ++i)
+        QVERIFY(std::fabs(read.times[i] - s.times[i]) <= 5e-7);
     QCOMPARE(read.angles.front(), 0.0);
-    QCOMPARE(read.angles.back(), s.angles.back());
+    QVERIFY(std::fabs(read.angles.back() - s.angles.back()) <= 5e-4);
     QVERIFY(read.motion.speed);
     QVERIFY(std::fabs(*read.motion.speed / *s.motion.speed - 1) < 0.01);
     QCOMPARE(stage.model.displayName(0), QStringLiteral("Slide 3"));

@@ -370,7 +370,7 @@ void TestAnalyzeTool::outputsAreWrittenWholeOrNotAtAll_data()
     QTest::newRow("no such folder") << true << false << QString();
     QTest::newRow("written") << true << true
                              << QStringLiteral("slide,file,frame,x,y,limiteSx,limiteDx,"
-                                               "distanzaRelativa\n0,");
+                                               "distanzaRelativa,time,angle\n0,");
 }
 
 void TestAnalyzeTool::outputsAreWrittenWholeOrNotAtAll()
@@ -433,8 +433,8 @@ void TestAnalyzeTool::sameOutputForAnyNumberOfJobs_data()
 }
 
 // Videos analysed side by side give the bytes of one at a time: the CSV, the
-// plot, the reports in the videos' order and the exit status, a bad video
-// among them included.
+// summary, the plot, the reports in the videos' order and the exit status, a
+// bad video among them included.
 void TestAnalyzeTool::sameOutputForAnyNumberOfJobs()
 {
     QFETCH(QString, jobs);
@@ -443,17 +443,21 @@ void TestAnalyzeTool::sameOutputForAnyNumberOfJobs()
     const auto run = [&](const QString& n) {
         const QString csv = path(QStringLiteral("jobs-%1.csv").arg(n));
         const QString png = path(QStringLiteral("jobs-%1.png").arg(n));
+        const QString summary = path(QStringLiteral("jobs-%1-summary.csv").arg(n));
         const ToolRun result = runTool(QStringList{QStringLiteral("-j"), n, QStringLiteral("--csv"),
-                                                   csv, QStringLiteral("--plot"), png} +
+                                                   csv, QStringLiteral("--plot"), png,
+                                                   QStringLiteral("--summary"), summary} +
                                        videos);
-        return std::make_tuple(result, readBytes(csv), readBytes(png));
+        return std::make_tuple(result, readBytes(csv), readBytes(png), readBytes(summary));
     };
-    const auto [one, oneCsv, onePng] = run(QStringLiteral("1"));
-    const auto [many, manyCsv, manyPng] = run(jobs);
+    const auto [one, oneCsv, onePng, oneSummary] = run(QStringLiteral("1"));
+    const auto [many, manyCsv, manyPng, manySummary] = run(jobs);
     QCOMPARE(one.exitCode, 1);
     QCOMPARE(many.exitCode, one.exitCode);
     QVERIFY(!oneCsv.isEmpty());
     QVERIFY(manyCsv == oneCsv);
+    QCOMPARE(oneSummary.count('\n'), videos.size() + 1);
+    QVERIFY(manySummary == oneSummary);
     QVERIFY(!onePng.isEmpty());
     QVERIFY(manyPng == onePng);
     // Each video's line, in order; only the frame rates may differ.

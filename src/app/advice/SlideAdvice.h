@@ -1,5 +1,6 @@
 #pragma once
 
+#include "SlideMotion.h"
 #include "SlideTracker.h"
 
 #include <QString>
@@ -14,6 +15,11 @@
 QString markerSizeAdvice(const MarkerSizeHint& hint);
 QString markerSizeAdviceForTool(const MarkerSizeHint& hint);
 
+// Why a slide's motion has no figures (SlideMotion::problem, not None), with
+// the limit that was not met. The tool's wording is also the note of the
+// summary files, whoever writes them.
+QString motionNote(const analysis::SlideMotion& motion);
+QString motionNoteForTool(const analysis::SlideMotion& motion);
 // Which step failed when a slide kept no record (SlideDiagnosis): no marker
 // seen, markers of the wrong size (the advice above, from hint), or markers
 // without stone edges on their row; with the colours seen where they lie

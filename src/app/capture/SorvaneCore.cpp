@@ -8,6 +8,7 @@
 #include "FrameAnalysis.h"
 #include "FrameDisplay.h"
 #include "SlideAdvice.h"
+#include "SlideClock.h"
 #include "UprightVideo.h"
 
 #include <QLabel>
@@ -15,8 +16,11 @@
 
 #include <opencv2/videoio.hpp>
 
+#include <chrono>
+#include <cmath>
 #include <deque>
 #include <iostream>
+#include <limits>
 
 namespace {
 
@@ -53,6 +57,9 @@ bool modeChangePending = false;
 // What the camera granted when its mode was last set up.
 ModeOutcome cameraOutcome;
 
+// A test's stand-in for the camera driver's capture times, or null.
+CaptureControl* cameraClock = nullptr;
+
 constexpr int kLiveWaitMs = 500;
 constexpr int kRunWaitMs = 1;
 
@@ -63,6 +70,37 @@ bool readSource(cv::Mat& frame)
     if (videoFile.isOpened())
         return videoFile.read(frame);
     return captVideo.read(frame);
+}
+
+// Seconds on a steady clock: when a frame was read.
+double steadySeconds()
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+// The time of the frame the open capture read last (seconds, any origin):
+// a camera's capture time as its driver stamped it (the V4L2 buffer's
+// timestamp), a file's presentation time. NaN when there is none.
+double sourceFrameTime()
+{
+    if (cameraClock != nullptr)
+        return cameraClock->get(cv::CAP_PROP_POS_MSEC) / 1000.0;
+    if (videoFile.isOpened())
+        return videoFile.get(cv::CAP_PROP_POS_MSEC) / 1000.0;
+    if (captVideo.isOpened()) {
+        OpenCvCaptureControl control(captVideo);
+        return control.get(cv::CAP_PROP_POS_MSEC) / 1000.0;
+    }
+    return std::numeric_limits<double>::quiet_NaN();
+}
+
+// The figures of a finished slide, with the settings it was analysed with.
+void computeFigures(FinishedSlide& finished, const SlideTracker& slide,
+                    const analysis::SlideClock& clock)
+{
+    finished.figures = analysis::slideFigures(finished.kept, clock.frameTimes(), finished.frameSize,
+                                              slide.settings());
 }
 
 // Shows a frame in the label, scaled to the label's current size with its
@@ -141,9 +179,17 @@ void cameraSlide(QLabel& label_video, QCustomPlot& widget_grafico)
     finished.started = QDateTime::currentDateTime();
     if (listener != nullptr)
         listener->slideStarted(QString());
+    // Each frame's time is when it was captured: the driver's stamp, or when
+    // the read returned if the driver gives none that can be used.
+    analysis::SlideClock clock;
     bool more = true;
     while (getStato() == 1 && more && !uscita && waitingFiles.empty()) {
-        readSource(origin);
+        if (readSource(origin)) {
+            const double readAt = steadySeconds();
+            clock.addFrame(sourceFrameTime(), readAt);
+            if (finished.frameSize.empty())
+                finished.frameSize = origin.size();
+        }
         notifyFrameRead(origin);
         more = slide.feed(origin, img_output);
         showInLabel(label_video, img_output);
@@ -152,6 +198,7 @@ void cameraSlide(QLabel& label_video, QCustomPlot& widget_grafico)
     }
     finished.frames = slide.frames();
     finished.kept = slide.finish();
+    computeFigures(finished, slide, clock);
     plotSlide(widget_grafico, finished);
     adviseOnSlide(slide, finished);
     afterSlide();
@@ -176,11 +223,19 @@ void fileSlide(QLabel& label_video, QCustomPlot& widget_grafico)
     finished.started = QDateTime::currentDateTime();
     if (listener != nullptr)
         listener->slideStarted(finished.file);
+    // Each frame's time is its presentation timestamp; the nominal rate only
+    // stands in when those cannot be used.
+    analysis::SlideClock clock;
+    const double nominalFps = video.nominalFps();
     bool more = true;
     while (getStato() == 1 && more && !uscita) {
         // The end of the file is no news about the capture: only frames are.
-        if (video.read(origin))
+        if (video.read(origin)) {
+            clock.addFrame(video.time(), clock.frames() / nominalFps);
+            if (finished.frameSize.empty())
+                finished.frameSize = origin.size();
             notifyFrameRead(origin);
+        }
         const std::size_t stored = slide.trace().size();
         more = slide.feed(origin, img_output);
         // Until the analysis annotates a frame, the frame itself is shown.
@@ -202,6 +257,7 @@ void fileSlide(QLabel& label_video, QCustomPlot& widget_grafico)
         return;
     }
     finished.kept = slide.finish();
+    computeFigures(finished, slide, clock);
     plotSlide(widget_grafico, finished);
     adviseOnSlide(slide, finished);
     if (video.problem() == VideoProblem::Broken && listener != nullptr) {
@@ -469,6 +525,12 @@ void resetCoreForTesting()
     ++settingsRequest;
     activeSettings = requestedSettings = analysis::AnalysisSettings();
     activeColours = markerColourTable(activeSettings);
+    cameraClock = nullptr;
+}
+
+void setCameraClockForTesting(CaptureControl* clock)
+{
+    cameraClock = clock;
 }
 
 void setOriginForTesting(const cv::Mat& frame)

@@ -5,6 +5,7 @@
 #include "DisplayPlot.h"
 #include "FrameAnalysis.h"
 #include "PuntoTracciato.h"
+#include "SlideFigures.h"
 #include "SlideTracker.h"
 #include "VideoFileSource.h"
 
@@ -113,6 +114,12 @@ struct FinishedSlide
     QDateTime started; // when its first frame was read
     int frames = 0;    // frames analysed
     std::vector<PuntoTracciato> kept;
+    // The size of the frames analysed, and what the slide gives beyond its
+    // records, computed once with the slide's own settings: each kept
+    // record's time (a video's presentation timestamps, a camera's capture
+    // times), the frame rate and the motion.
+    cv::Size frameSize;
+    analysis::SlideFigures figures;
 };
 
 // What the capture loop tells the window. Every call comes on the GUI thread
@@ -158,6 +165,11 @@ cv::Mat getImgOutput();
 // empty, counters and flags cleared). Only tests call it: the program enters
 // the capture loop once per process and never clears the exit flag.
 void resetCoreForTesting();
+// Makes camera slides take each frame's capture time from clock's
+// cv::CAP_PROP_POS_MSEC, read once after each frame, as they take it from a
+// camera's driver, whatever the source; null restores the source's own.
+// resetCoreForTesting restores it too.
+void setCameraClockForTesting(CaptureControl* clock);
 // Lets a test hand a frame to frameProcessing without a capture source.
 void setOriginForTesting(const cv::Mat& frame);
 void setFrameSizeForTesting(cv::Size size);

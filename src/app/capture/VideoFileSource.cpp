@@ -40,3 +40,13 @@ VideoEnding VideoFileSource::ending() const
 {
     return judgeVideoEnding(name_.toStdString(), reach_, capture_.get(cv::CAP_PROP_FPS));
 }
+
+double VideoFileSource::time() const
+{
+    return capture_.get(cv::CAP_PROP_POS_MSEC) / 1000.0;
+}
+
+double VideoFileSource::nominalFps() const
+{
+    return capture_.get(cv::CAP_PROP_FPS);
+}

@@ -21,6 +21,10 @@ public:
     // result is false.
     bool read(cv::Mat& frame);
     VideoProblem problem() const { return problem_; }
+    // The presentation time of the frame read last (seconds, from the
+    // container's timestamps), and the container's nominal frame rate.
+    double time() const;
+    double nominalFps() const;
     // How far the frames read reach, and whether that is the end the file
     // declares (VideoEnding); judged when asked, after the last read.
     const DecodedReach& reach() const { return reach_; }

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <limits>
 
 namespace {
 
@@ -146,7 +147,9 @@ bool boxesLength(Reader& file, std::uint64_t& length)
             length = file.size();
             return true;
         }
-        if (size < header)
+        // A size that would wrap the offset round to the start (and loop for
+        // ever) is not a length.
+        if (size < header || size > std::numeric_limits<std::uint64_t>::max() - at)
             return false;
         length = at + size;
         at = length;

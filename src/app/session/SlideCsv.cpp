@@ -3,13 +3,24 @@
 #include <QLocale>
 
 #include <charconv>
+#include <cmath>
 #include <cstdlib>
 
 namespace slidecsv {
 
-QByteArray header()
+QByteArray recordColumns()
 {
     return QByteArrayLiteral("slide,file,frame,x,y,limiteSx,limiteDx,distanzaRelativa");
+}
+
+QByteArray motionColumns()
+{
+    return QByteArrayLiteral("time,angle");
+}
+
+QByteArray header()
+{
+    return recordColumns() + ',' + motionColumns();
 }
 
 QByteArray field(const QByteArray& bytes)
@@ -35,10 +46,16 @@ QByteArray floatText(float value)
     return QByteArray(buffer, static_cast<int>(result.ptr - buffer));
 }
 
-QByteArray doubleText(double value)
+QByteArray numberText(double value, int decimals)
 {
-    char buffer[32];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+    if (!std::isfinite(value))
+        return QByteArray();
+    const double scale = std::pow(10.0, decimals);
+    double rounded = std::round(value * scale) / scale;
+    if (rounded == 0.0)
+        rounded = 0.0; // no "-0"
+    char buffer[64];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, rounded);
     return QByteArray(buffer, static_cast<int>(result.ptr - buffer));
 }
 
@@ -57,16 +74,24 @@ QByteArray startedText(const QDateTime& started)
 }
 
 QByteArray slideRows(int slide, const QByteArray& file, const std::vector<PuntoTracciato>& kept,
-                     const QByteArray& trailing)
+                     const analysis::SlideFigures& figures, const QByteArray& between)
 {
     const QByteArray prefix = QByteArray::number(slide) + ',' + field(file) + ',';
+    const std::vector<analysis::MotionRecord>& motion = figures.motion.records;
     QByteArray rows;
-    for (const PuntoTracciato& p : kept) {
+    for (std::size_t i = 0; i < kept.size(); ++i) {
+        const PuntoTracciato& p = kept[i];
         rows += prefix;
         rows += QByteArray::number(p.frameNum) + ',' + QByteArray::number(p.x) + ',' +
                 QByteArray::number(p.y) + ',' + QByteArray::number(p.limiteSx) + ',' +
                 QByteArray::number(p.limiteDx) + ',' + floatText(p.distanzaRelativa);
-        rows += trailing;
+        rows += between;
+        rows += ',';
+        if (i < figures.times.size())
+            rows += numberText(figures.times[i], 6);
+        rows += ',';
+        if (i < motion.size())
+            rows += numberText(motion[i].angle, 3);
         rows += '\n';
     }
     return rows;

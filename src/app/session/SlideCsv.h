@@ -1,6 +1,7 @@
 #pragma once
 
 #include "PuntoTracciato.h"
+#include "SlideFigures.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -12,7 +13,13 @@
 // exports it: one row per record, numbers in the C locale, UTF-8 text.
 namespace slidecsv {
 
-// The columns of sorvane-analyze, in its order, without the line break.
+// The columns of a record (slide, file, frame, x, y, limiteSx, limiteDx,
+// distanzaRelativa) and of its place in the slide's motion (time, angle),
+// without line breaks.
+QByteArray recordColumns();
+QByteArray motionColumns();
+// The columns of sorvane-analyze, in its order (the record's, then its
+// motion's), without the line break.
 QByteArray header();
 
 // A field: quoted, with its quotes doubled, when it holds a separator, a
@@ -23,18 +30,22 @@ QByteArray field(const QString& text);
 
 // The shortest text that reads back as the same float; never localised.
 QByteArray floatText(float value);
-
-// The shortest text that reads back as the same double; never localised.
-QByteArray doubleText(double value);
+// A number rounded to `decimals` decimals, in its shortest form (0.1, not
+// 0.100000; 2, not 2.0); never localised. Empty when it is not finite.
+QByteArray numberText(double value, int decimals);
 
 // A slide's start as the export writes it: local time with its offset from
 // UTC, to the second (2024-03-01T18:04:05+01:00); empty when not known.
 QByteArray startedText(const QDateTime& started);
 
-// The rows of one slide: slide, file (the name's bytes), then the record's frame, x, y,
-// limiteSx, limiteDx and distanzaRelativa, then `trailing` (more fields, each
-// led by its comma, or nothing), each row ended by a line break.
+// The rows of one slide: slide, file (the name's bytes), then the record's
+// frame, x, y, limiteSx, limiteDx and distanzaRelativa, then `between` (more
+// fields, each led by its comma, or nothing), then the record's time (seconds
+// from the slide's first frame, to the microsecond) and angle (degrees, to
+// the thousandth; SlideMotion's), each empty when the figures have none, each
+// row ended by a line break.
 QByteArray slideRows(int slide, const QByteArray& file, const std::vector<PuntoTracciato>& kept,
-                     const QByteArray& trailing = QByteArray());
+                     const analysis::SlideFigures& figures,
+                     const QByteArray& between = QByteArray());
 
 } // namespace slidecsv

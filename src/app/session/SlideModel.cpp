@@ -433,24 +433,35 @@ void SlideModel::emitFiguresChanged()
 
 QByteArray SlideModel::exportHeader()
 {
-    return slidecsv::header() + ",source,started,time,angle\n";
+    return slidecsv::recordColumns() + ",source,started," + slidecsv::motionColumns() + '\n';
+}
+
+analysis::SlideFigures SlideModel::figuresOf(const PlotSlide& s)
+{
+    analysis::SlideFigures figures;
+    figures.times = s.times;
+    figures.fps = s.fps;
+    figures.motion = s.motion;
+    return figures;
+}
+
+QByteArray SlideModel::slideRows(const PlotSlide& s, int number)
+{
+    // The rows' times and angles are the slide's own, as captured or as read.
+    analysis::SlideFigures written;
+    written.times = s.times;
+    written.motion.records.resize(s.angles.size());
+    for (std::size_t i = 0; i < s.angles.size(); ++i)
+        written.motion.records[i].angle = s.angles[i];
+    return slidecsv::slideRows(number, s.file, s.records, written,
+                               ',' + slidecsv::field(s.source) + ',' +
+                                   slidecsv::startedText(s.started));
 }
 
 QByteArray SlideModel::exportCsv() const
 {
     QByteArray csv = exportHeader();
-    for (const PlotSlide& s : slides_) {
-        const QByteArray common = ',' + slidecsv::field(s.source) + ',' +
-                                  slidecsv::field(slidecsv::startedText(s.started));
-        for (std::size_t i = 0; i < s.records.size(); ++i) {
-            QByteArray trailing = common + ',';
-            if (i < s.times.size())
-                trailing += slidecsv::doubleText(s.times[i]);
-            trailing += ',';
-            if (i < s.angles.size())
-                trailing += slidecsv::doubleText(s.angles[i]);
-            csv += slidecsv::slideRows(s.number, s.file, {s.records[i]}, trailing);
-        }
-    }
+    for (const PlotSlide& s : slides_)
+        csv += slideRows(s, s.number);
     return csv;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "PuntoTracciato.h"
+#include "SlideFigures.h"
 #include "SlideMotion.h"
 
 #include <QAbstractTableModel>
@@ -9,6 +10,7 @@
 #include <QList>
 #include <QString>
 
+#include <limits>
 #include <vector>
 
 namespace slidecsv {
@@ -32,8 +34,10 @@ struct PlotSlide
     QString source;
     // Invalid when not known (a file of sorvane-analyze).
     QDateTime started;
-    // Frames analysed; 0 when not known (a slide read from a file).
+    // Frames analysed and their rate; 0 and NaN when not known (a slide read
+    // from a file).
     int frames = 0;
+    double fps = std::numeric_limits<double>::quiet_NaN();
     std::vector<PuntoTracciato> records;
     // Each record's time (seconds from the slide's first frame) and the
     // marker's unwrapped angle (degrees), one per record, or empty when not
@@ -146,6 +150,12 @@ public:
     // and one row per record.
     QByteArray exportCsv() const;
     static QByteArray exportHeader();
+    // One slide's rows of the export (and of the session file) under this
+    // number.
+    static QByteArray slideRows(const PlotSlide& slide, int number);
+    // The slide's times, frame rate and motion, as the summary rows take
+    // them.
+    static analysis::SlideFigures figuresOf(const PlotSlide& slide);
 
 private:
     QVariant display(const PlotSlide& s, int row, int column) const;

@@ -11,6 +11,7 @@ const char* const kAnalysisSettingsGroup = "analysis";
 namespace {
 
 const char* const kScaleKey = "markerScale";
+const char* const kDiameterKey = "stoneDiameter";
 
 // The colour bounds: key, the settings field, the plane's bounds.
 struct BoundKey
@@ -63,6 +64,7 @@ QStringList analysisSettingsKeys()
     QStringList keys{QString::fromLatin1(kScaleKey)};
     for (const BoundKey& b : kBoundKeys)
         keys << QString::fromLatin1(b.key);
+    keys << QString::fromLatin1(kDiameterKey);
     return keys;
 }
 
@@ -78,20 +80,26 @@ AnalysisSettingsReading readAnalysisSettings(QSettings& store)
         if (!known.contains(key))
             reading.problems << QStringLiteral("%1/%2: not a setting").arg(group, key);
 
-    const QString scaleKey = QString::fromLatin1(kScaleKey);
-    if (store.contains(scaleKey)) {
-        const QString value = text(store.value(scaleKey));
+    // A number from low to high (what: how the problem names it), or a
+    // problem and the default kept.
+    const auto readNumber = [&](const char* name, double low, double high, const char* what,
+                                double& field) {
+        const QString key = QString::fromLatin1(name);
+        if (!store.contains(key))
+            return;
+        const QString value = text(store.value(key));
         bool ok = false;
-        const double scale = value.toDouble(&ok);
-        if (ok && std::isfinite(scale) && scale >= analysis::kMinMarkerScale &&
-            scale <= analysis::kMaxMarkerScale)
-            s.markerScale = scale;
+        const double number = value.toDouble(&ok);
+        if (ok && std::isfinite(number) && number >= low && number <= high)
+            field = number;
         else
-            reading.problems << QStringLiteral("%1/%2: '%3' is not a number from %4 to %5")
-                                    .arg(group, scaleKey, value)
-                                    .arg(analysis::kMinMarkerScale)
-                                    .arg(analysis::kMaxMarkerScale);
-    }
+            reading.problems << QStringLiteral("%1/%2: '%3' is not %4 from %5 to %6")
+                                    .arg(group, key, value, QLatin1String(what))
+                                    .arg(low)
+                                    .arg(high);
+    };
+    readNumber(kScaleKey, analysis::kMinMarkerScale, analysis::kMaxMarkerScale, "a number",
+               s.markerScale);
     for (const BoundKey& b : kBoundKeys) {
         const QString key = QString::fromLatin1(b.key);
         if (!store.contains(key))
@@ -107,6 +115,8 @@ AnalysisSettingsReading readAnalysisSettings(QSettings& store)
                                     .arg(b.bounds.low)
                                     .arg(b.bounds.high);
     }
+    readNumber(kDiameterKey, analysis::kMinStoneDiameter, analysis::kMaxStoneDiameter,
+               "a number of metres", s.stoneDiameter);
     store.endGroup();
 
     const std::string problem = s.problem();
@@ -155,5 +165,7 @@ void writeAnalysisSettings(QSettings& store, const analysis::AnalysisSettings& s
     store.setValue(QString::fromLatin1(kScaleKey), QString::number(settings.markerScale, 'g', 15));
     for (const BoundKey& b : kBoundKeys)
         store.setValue(QString::fromLatin1(b.key), (settings.*b.range).*b.end);
+    store.setValue(QString::fromLatin1(kDiameterKey),
+                   QString::number(settings.stoneDiameter, 'g', 15));
     store.endGroup();
 }

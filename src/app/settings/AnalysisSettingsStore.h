@@ -19,6 +19,7 @@ class QSettings;
 //   markerLightnessHigh=180
 //   markerSaturationLow=50
 //   markerSaturationHigh=255
+//   stoneDiameter=0.291
 //   stoneHueLow=45
 //   stoneHueHigh=105
 //   stoneLightnessLow=30
@@ -26,7 +27,8 @@ class QSettings;
 //   stoneSaturationLow=5
 //   stoneSaturationHigh=70
 //
-// A missing key keeps its default value.
+// A missing key keeps its default value. stoneDiameter is the stone's real
+// diameter in metres, the ruler of the slides' speed.
 
 // The group and its keys, in the order above.
 extern const char* const kAnalysisSettingsGroup;

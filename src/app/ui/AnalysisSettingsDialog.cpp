@@ -69,6 +69,13 @@ AnalysisSettingsDialog::AnalysisSettingsDialog(const analysis::AnalysisSettings&
     stoneSaturationHigh_ =
         boundBox(QStringLiteral("stoneSaturationHigh"), analysis::kLevelBounds, this);
 
+    diameter_ = new QDoubleSpinBox(this);
+    diameter_->setObjectName(QStringLiteral("stoneDiameter"));
+    diameter_->setDecimals(3);
+    diameter_->setSingleStep(0.001);
+    diameter_->setRange(analysis::kMinStoneDiameter, analysis::kMaxStoneDiameter);
+    diameter_->setSuffix(QStringLiteral(" m"));
+
     derived_ = new QLabel(this);
     derived_->setObjectName(QStringLiteral("derived"));
     problem_ = new QLabel(this);
@@ -76,7 +83,8 @@ AnalysisSettingsDialog::AnalysisSettingsDialog(const analysis::AnalysisSettings&
     auto* note = new QLabel(
         tr("Le nuove impostazioni valgono dalla prossima slide. La scala del marcatore dice "
            "quante volte il marcatore appare più largo di quello di un'immagine 640×480 "
-           "(per esempio 2,2 in 1920×1080)."),
+           "(per esempio 2,2 in 1920×1080). Il diametro della stone (0,291 m per una stone "
+           "regolamentare) è il metro con cui si misura la velocità."),
         this);
     note->setWordWrap(true);
 
@@ -88,6 +96,7 @@ AnalysisSettingsDialog::AnalysisSettingsDialog(const analysis::AnalysisSettings&
                  rangeRow(lightnessLow_, lightnessHigh_, this));
     form->addRow(tr("Saturazione del marcatore (0–255)"),
                  rangeRow(saturationLow_, saturationHigh_, this));
+    form->addRow(tr("Diametro della stone"), diameter_);
     // The stone's body: pixels of its lightness range whose hue or
     // saturation lies in range.
     form->addRow(tr("Tonalità della pietra (0–180)"), rangeRow(stoneHueLow_, stoneHueHigh_, this));
@@ -129,6 +138,7 @@ analysis::AnalysisSettings AnalysisSettingsDialog::settings() const
     s.markerHue = {hueLow_->value(), hueHigh_->value()};
     s.markerLightness = {lightnessLow_->value(), lightnessHigh_->value()};
     s.markerSaturation = {saturationLow_->value(), saturationHigh_->value()};
+    s.stoneDiameter = diameter_->value();
     s.stoneHue = {stoneHueLow_->value(), stoneHueHigh_->value()};
     s.stoneLightness = {stoneLightnessLow_->value(), stoneLightnessHigh_->value()};
     s.stoneSaturation = {stoneSaturationLow_->value(), stoneSaturationHigh_->value()};
@@ -144,6 +154,7 @@ void AnalysisSettingsDialog::setSettings(const analysis::AnalysisSettings& setti
     lightnessHigh_->setValue(settings.markerLightness.high);
     saturationLow_->setValue(settings.markerSaturation.low);
     saturationHigh_->setValue(settings.markerSaturation.high);
+    diameter_->setValue(settings.stoneDiameter);
     stoneHueLow_->setValue(settings.stoneHue.low);
     stoneHueHigh_->setValue(settings.stoneHue.high);
     stoneLightnessLow_->setValue(settings.stoneLightness.low);

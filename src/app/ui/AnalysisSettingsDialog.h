@@ -9,10 +9,10 @@ class QDoubleSpinBox;
 class QLabel;
 class QSpinBox;
 
-// "Impostazioni analisi…": the marker scale and the colour ranges of the
-// marker and of the stone,
-// with "Valori predefiniti" to bring back the defaults. The window's store
-// keeps them (the group read by sorvane-analyze --settings).
+// "Impostazioni analisi…": the marker scale, the colour ranges of the
+// marker and of the stone, and the stone's diameter (the ruler of the slides'
+// speed), with "Valori predefiniti" to bring back the defaults. The window's
+// store keeps them (the group read by sorvane-analyze --settings).
 class AnalysisSettingsDialog : public QDialog
 {
     Q_OBJECT
@@ -41,6 +41,7 @@ private:
     QSpinBox* lightnessHigh_ = nullptr;
     QSpinBox* saturationLow_ = nullptr;
     QSpinBox* saturationHigh_ = nullptr;
+    QDoubleSpinBox* diameter_ = nullptr;
     QSpinBox* stoneHueLow_ = nullptr;
     QSpinBox* stoneHueHigh_ = nullptr;
     QSpinBox* stoneLightnessLow_ = nullptr;

@@ -8,7 +8,9 @@
 #include "InstallPaths.h"
 #include "OutputFile.h"
 #include "ProblemList.h"
+#include "SlideAdvice.h"
 #include "SlideCsv.h"
+#include "SlideSummary.h"
 #include "SorvaneCore.h"
 
 #include <QAction>
@@ -81,11 +83,20 @@ QString isoWithOffset(const QDateTime& time)
                .arg(minutes % 60, 2, 10, QLatin1Char('0'));
 }
 
-// The export's and the session file's columns: sorvane-analyze's, then the
-// slide's source and start.
+// The export's and the session file's columns: the record's as
+// sorvane-analyze writes them, the slide's source and start, then the
+// record's time and angle (last, so that files read by position before they
+// came stay readable).
 QByteArray exportHeader()
 {
-    return slidecsv::header() + ",source,started\n";
+    return slidecsv::recordColumns() + ",source,started," + slidecsv::motionColumns() + '\n';
+}
+
+// The summary's columns: sorvane-analyze's, then the slide's source and
+// start.
+QByteArray summaryHeader()
+{
+    return slidesummary::header() + ",source,started\n";
 }
 
 // The local files among dropped URLs.
@@ -275,6 +286,11 @@ void MainWindow::createMenus(bool videosGiven)
     exportAction_->setStatusTip(tr("Scrivere i dati delle slide del grafico in un file CSV"));
     connect(exportAction_, &QAction::triggered, this, &MainWindow::on_export_clicked);
 
+    summaryAction_ = new QAction(tr("Esporta &riepilogo…"), this);
+    summaryAction_->setStatusTip(
+        tr("Scrivere velocità, rotazione e direzione delle slide del grafico in un file CSV"));
+    connect(summaryAction_, &QAction::triggered, this, &MainWindow::on_exportSummary_clicked);
+
     sessionsAction_ = new QAction(tr("Apri &cartella sessioni"), this);
     sessionsAction_->setStatusTip(tr("Aprire la cartella dei file di sessione"));
     connect(sessionsAction_, &QAction::triggered, this, &MainWindow::on_sessions_clicked);
@@ -296,6 +312,7 @@ void MainWindow::createMenus(bool videosGiven)
     fileMenu->addAction(openAction_);
     fileMenu->addAction(saveAction);
     fileMenu->addAction(exportAction_);
+    fileMenu->addAction(summaryAction_);
     fileMenu->addAction(sessionsAction_);
     fileMenu->addAction(analysisSettingsAction_);
     fileMenu->addSeparator();
@@ -455,34 +472,64 @@ QString MainWindow::sourceOf(const QString& file) const
     return file.isEmpty() ? cameraSource_ : file;
 }
 
+MainWindow::PlottedSlide MainWindow::plottedOf(const FinishedSlide& slide) const
+{
+    return {slide.file, sourceOf(slide.file), slide.started,
+            slide.kept, slide.frames,         slide.figures};
+}
+
 QByteArray MainWindow::exportRows(int slide, const PlottedSlide& plotted) const
 {
     return slidecsv::slideRows(slide, QFile::encodeName(plotted.file), plotted.kept,
+                               plotted.figures,
                                ',' + slidecsv::field(plotted.source) + ',' +
                                    slidecsv::field(isoWithOffset(plotted.started)));
 }
 
-void MainWindow::on_export_clicked()
+void MainWindow::saveCsv(const QString& title, const QByteArray& csv, const QString& failure)
 {
-    QString fileName = QFileDialog::getSaveFileName(this, tr("Esporta dati"), QDir::currentPath(),
-                                                    tr("Dati CSV (*.csv)"));
+    QString fileName =
+        QFileDialog::getSaveFileName(this, title, QDir::currentPath(), tr("Dati CSV (*.csv)"));
     if (fileName.isEmpty())
         return;
     if (QFileInfo(fileName).suffix().isEmpty())
         fileName += QStringLiteral(".csv");
-
-    QByteArray csv = exportHeader();
-    for (int i = 0; i < plotted_.size(); ++i)
-        csv += exportRows(i, plotted_[i]);
 
     // Written beside its place and renamed into it when whole.
     OutputFile file(QFile::encodeName(fileName));
     const bool written = file.open() && file.write(csv) && file.commit();
     if (!written)
         QMessageBox::critical(this, tr("Sorvane"),
-                              tr("Impossibile esportare i dati in %1:\n%2")
-                                  .arg(QDir::toNativeSeparators(fileName), file.errorString()),
+                              failure.arg(QDir::toNativeSeparators(fileName), file.errorString()),
                               QMessageBox::Ok);
+}
+
+void MainWindow::on_export_clicked()
+{
+    QByteArray csv = exportHeader();
+    for (int i = 0; i < plotted_.size(); ++i)
+        csv += exportRows(i, plotted_[i]);
+    saveCsv(tr("Esporta dati"), csv, tr("Impossibile esportare i dati in %1:\n%2"));
+}
+
+void MainWindow::on_exportSummary_clicked()
+{
+    if (plotted_.isEmpty()) {
+        QMessageBox::information(this, tr("Sorvane"),
+                                 tr("Nessuna slide nel grafico: non c'è niente da riepilogare."),
+                                 QMessageBox::Ok);
+        return;
+    }
+    // The notes are the tool's, so that both summaries read alike.
+    QByteArray csv = summaryHeader();
+    for (int i = 0; i < plotted_.size(); ++i) {
+        const PlottedSlide& p = plotted_[i];
+        csv += slidesummary::row(
+            i, QFile::encodeName(p.file), p.frames, static_cast<int>(p.kept.size()), p.figures,
+            motionNoteForTool(p.figures.motion),
+            ',' + slidecsv::field(p.source) + ',' + slidecsv::field(isoWithOffset(p.started)));
+    }
+    saveCsv(tr("Esporta riepilogo"), csv, tr("Impossibile esportare il riepilogo in %1:\n%2"));
 }
 
 void MainWindow::on_sessions_clicked()
@@ -569,10 +616,23 @@ void MainWindow::slideProgress(int frames, int records)
 void MainWindow::slideFinished(const FinishedSlide& slide)
 {
     // The slide reaches the disk before anything else happens to it.
-    PlottedSlide plotted{slide.file, sourceOf(slide.file), slide.started, slide.kept};
+    const PlottedSlide plotted = plottedOf(slide);
     QString error;
     showSessionState(session_.append(exportRows(sessionSlides_, plotted), &error), error);
     ++sessionSlides_;
+}
+
+QString MainWindow::figuresText(const analysis::SlideMotion& motion) const
+{
+    if (!motion.speed || !motion.turnRate || !motion.turnDirection)
+        return QString();
+    const QLocale locale;
+    const QString way = *motion.turnDirection == analysis::TurnDirection::Clockwise
+                            ? tr("orario")
+                            : tr("antiorario");
+    return tr("%1 m/s · %2°/s %3")
+        .arg(locale.toString(*motion.speed, 'f', 2), locale.toString(*motion.turnRate, 'f', 0),
+             way);
 }
 
 void MainWindow::showSessionState(bool written, const QString& error)
@@ -604,32 +664,42 @@ void MainWindow::showSessionState(bool written, const QString& error)
 void MainWindow::slideDrawn(const FinishedSlide& slide)
 {
     const int kept = static_cast<int>(slide.kept.size());
-    PlottedSlide plotted{slide.file, sourceOf(slide.file), slide.started, slide.kept};
+    const PlottedSlide plotted = plottedOf(slide);
     const QString shortSource =
         slide.file.isEmpty() ? plotted.source : QFileInfo(slide.file).fileName();
     plotted_.resize(slide.slideNr);
     plotted_.append(plotted);
+    const QString figures = figuresText(slide.figures.motion);
     updateExportAction();
 
     // The curve just drawn is the plot's last one.
     if (widget_grafico->graphCount() > 0) {
         QCPGraph* graph = widget_grafico->graph(widget_grafico->graphCount() - 1);
         // One arg() for all: a "%" in a file's name stays as it is.
-        graph->setName(tr("Slide %1 · %2 · %3 · %4 punti")
+        QString name = tr("Slide %1 · %2 · %3 · %4 punti")
                            .arg(QString::number(slide.slideNr), shortSource,
                                 QLocale::c().toString(slide.started, QStringLiteral("HH:mm:ss")),
-                                QString::number(kept)));
+                                QString::number(kept));
+        if (!figures.isEmpty())
+            name += QStringLiteral(" · ") + figures;
+        graph->setName(name);
         widget_grafico->legend->setVisible(true);
         widget_grafico->replot(QCustomPlot::rpRefreshHint);
     }
 
-    if (kept == 0)
+    if (kept == 0) {
         slideStatus_->setText(tr("Nessun marcatore trovato in %1 frame").arg(slide.frames));
+        return;
+    }
+    const QString counts = tr("Slide %1: %2 punti tenuti su %3 frame analizzati")
+                               .arg(slide.slideNr)
+                               .arg(kept)
+                               .arg(slide.frames);
+    if (!figures.isEmpty())
+        slideStatus_->setText(counts + QStringLiteral(" · ") + figures);
     else
-        slideStatus_->setText(tr("Slide %1: %2 punti tenuti su %3 frame analizzati")
-                                  .arg(slide.slideNr)
-                                  .arg(kept)
-                                  .arg(slide.frames));
+        slideStatus_->setText(
+            tr("%1 · nessuna misura del moto: %2").arg(counts, motionNote(slide.figures.motion)));
 }
 
 QString MainWindow::problemText(VideoProblem problem) const

@@ -59,6 +59,8 @@ private:
         QString source;
         QDateTime started;
         std::vector<PuntoTracciato> kept;
+        int frames = 0;
+        analysis::SlideFigures figures;
     };
 
     QPushButton* button_start = nullptr;
@@ -81,6 +83,7 @@ private:
     ProblemList* problems_ = nullptr;
     QAction* openAction_ = nullptr;
     QAction* exportAction_ = nullptr;
+    QAction* summaryAction_ = nullptr;
     QAction* sessionsAction_ = nullptr;
     QAction* saveAction = nullptr;
     QAction* exitAction = nullptr;
@@ -122,7 +125,14 @@ private:
     void showRunState();
     void showCapture();
     QString sourceOf(const QString& file) const;
+    PlottedSlide plottedOf(const FinishedSlide& slide) const;
     QByteArray exportRows(int slide, const PlottedSlide& plotted) const;
+    // Asks where to write a CSV (dialog title) and writes it whole; says why
+    // when it cannot (failure: the text with the file and the reason).
+    void saveCsv(const QString& title, const QByteArray& csv, const QString& failure);
+    // The motion's figures as the legend and the status bar show them, in
+    // the user's locale: "1,42 m/s · 92°/s orario"; empty without figures.
+    QString figuresText(const analysis::SlideMotion& motion) const;
     QString problemText(VideoProblem problem) const;
 
     // What the capture loop reports.
@@ -148,6 +158,7 @@ private slots:
     void on_button_save_clicked();
     void on_open_clicked();
     void on_export_clicked();
+    void on_exportSummary_clicked();
     void on_sessions_clicked();
     // A camera menu entry: camera is its index.
     void on_toggle_camera_clicked(int camera);

@@ -6,8 +6,9 @@
 
 namespace exportcsv {
 
-const QByteArray kToolHeader("slide,file,frame,x,y,limiteSx,limiteDx,distanzaRelativa");
-const QByteArray kHeader = kToolHeader + ",source,started";
+const QByteArray kRecordColumns("slide,file,frame,x,y,limiteSx,limiteDx,distanzaRelativa");
+const QByteArray kToolHeader = kRecordColumns + ",time,angle";
+const QByteArray kHeader = kRecordColumns + ",source,started,time,angle";
 
 bool readRows(const QByteArray& text, const QByteArray& header, int columns,
               QList<QStringList>& rows)

@@ -7,9 +7,12 @@
 // Reading back the window's export and session file next to the tool's CSV.
 namespace exportcsv {
 
-// The export's columns: sorvane-analyze's, then source and started.
+// A record's columns, the first eight of both files.
+extern const QByteArray kRecordColumns;
+// The export's columns: the record's, source and started, then time and
+// angle.
 extern const QByteArray kHeader;
-// sorvane-analyze's columns.
+// sorvane-analyze's columns: the record's, then time and angle.
 extern const QByteArray kToolHeader;
 
 // Splits a CSV strictly: `header` first, then lines of `columns` fields, the

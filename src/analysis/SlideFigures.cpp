@@ -1,0 +1,27 @@
+#include "SlideFigures.h"
+
+#include "SlideClock.h"
+
+namespace analysis {
+
+SlideFigures slideFigures(const std::vector<PuntoTracciato>& kept,
+                          const std::vector<double>& frameTimes, cv::Size frameSize,
+                          const AnalysisSettings& settings)
+{
+    SlideFigures figures;
+    figures.fps = framesPerSecond(frameTimes);
+    for (const PuntoTracciato& p : kept) {
+        if (p.frameNum < 0 || static_cast<std::size_t>(p.frameNum) >= frameTimes.size()) {
+            figures.times.clear();
+            break;
+        }
+        figures.times.push_back(frameTimes[static_cast<std::size_t>(p.frameNum)]);
+    }
+    MotionOptions options;
+    options.stoneDiameter = settings.stoneDiameter;
+    options.markerScale = settings.markerScale;
+    figures.motion = fitSlideMotion(kept, figures.times, frameSize, options);
+    return figures;
+}
+
+} // namespace analysis

@@ -1,0 +1,36 @@
+#pragma once
+
+#include "AnalysisSettings.h"
+#include "PuntoTracciato.h"
+#include "SlideMotion.h"
+
+#include <opencv2/core.hpp>
+
+#include <vector>
+
+// What a finished slide gives beyond its records, computed once when it
+// finishes so that everything that shows or writes the slide reads the same
+// figures: each kept record's time, the slide's frame rate and its motion.
+namespace analysis {
+
+struct SlideFigures
+{
+    // One per kept record: its frame's time in seconds from the slide's
+    // first frame. Empty when the slide's frames have no usable times.
+    std::vector<double> times;
+    // The slide's frames over its duration (framesPerSecond); NaN when it
+    // cannot be told.
+    double fps = 0.0;
+    // The motion fitted to the records at those times (no figures, with
+    // MotionProblem::BadTimes, when there are none).
+    SlideMotion motion;
+};
+
+// The figures of a slide whose kept records (SlideTracker::finish) were
+// analysed with `settings` in frames of frameSize, whose frames (counted from
+// 0 as the records' frameNum counts them) came at frameTimes (SlideClock).
+SlideFigures slideFigures(const std::vector<PuntoTracciato>& kept,
+                          const std::vector<double>& frameTimes, cv::Size frameSize,
+                          const AnalysisSettings& settings);
+
+} // namespace analysis
