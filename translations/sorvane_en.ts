@@ -4,6 +4,34 @@
 <context>
     <name>MainWindow</name>
     <message>
+        <source>Tabella delle s&amp;lide</source>
+        <translation>S&amp;lide table</translation>
+    </message>
+    <message>
+        <source>Apri da&amp;ti…</source>
+        <translation>Open da&amp;ta…</translation>
+    </message>
+    <message>
+        <source>Caricare nel grafico le slide di un file CSV: esportazione, sessione o sorvane-analyze</source>
+        <translation>Load the slides of a CSV file onto the plot: an export, a session or sorvane-analyze output</translation>
+    </message>
+    <message>
+        <source>Sessioni rece&amp;nti</source>
+        <translation>Rece&amp;nt sessions</translation>
+    </message>
+    <message>
+        <source>Apri dati</source>
+        <translation>Open data</translation>
+    </message>
+    <message>
+        <source>Dati CSV (*.csv *.CSV);;Tutti i file (*)</source>
+        <translation>CSV data (*.csv *.CSV);;All files (*)</translation>
+    </message>
+    <message>
+        <source>Nessuna sessione recente</source>
+        <translation>No recent sessions</translation>
+    </message>
+    <message>
         <source>&amp;Esci</source>
         <translation>E&amp;xit</translation>
     </message>
@@ -704,6 +732,10 @@ Measures the slides of a curling stone with the camera, or from the recorded vid
 </context>
 <context>
     <name>SlidePlotSync</name>
+    <message>
+        <source>%1 m/s · %2°/s %3</source>
+        <translation>%1 m/s · %2°/s %3</translation>
+    </message>
     <message>
         <source>%1 punti</source>
         <translation>%1 points</translation>

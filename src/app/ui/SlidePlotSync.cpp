@@ -106,22 +106,29 @@ bool SlidePlotSync::isSelected(int row) const
 QString SlidePlotSync::legendText(int row) const
 {
     const PlotSlide& s = model_.slide(row);
-    const QLocale locale;
     const QString shortSource =
         s.file.isEmpty() ? s.source : QFileInfo(QFile::decodeName(s.file)).fileName();
     QStringList parts{model_.displayName(row), shortSource};
     if (s.started.isValid())
         parts << QLocale::c().toString(s.started, QStringLiteral("HH:mm:ss"));
     parts << tr("%1 punti").arg(s.records.size());
-    if (s.motion.speed)
-        parts << tr("%1 m/s").arg(locale.toString(*s.motion.speed, 'f', 2));
-    if (s.motion.turnRate && s.motion.turnDirection)
-        parts << tr("%1°/s %2")
-                     .arg(locale.toString(*s.motion.turnRate, 'f', 0),
-                          *s.motion.turnDirection == analysis::TurnDirection::Clockwise
-                              ? tr("orario")
-                              : tr("antiorario"));
+    const QString figures = figuresText(s.motion);
+    if (!figures.isEmpty())
+        parts << figures;
     return parts.join(QStringLiteral(" · "));
+}
+
+QString SlidePlotSync::figuresText(const analysis::SlideMotion& motion)
+{
+    if (!motion.speed || !motion.turnRate || !motion.turnDirection)
+        return QString();
+    const QLocale locale;
+    const QString way = *motion.turnDirection == analysis::TurnDirection::Clockwise
+                            ? tr("orario")
+                            : tr("antiorario");
+    return tr("%1 m/s · %2°/s %3")
+        .arg(locale.toString(*motion.speed, 'f', 2), locale.toString(*motion.turnRate, 'f', 0),
+             way);
 }
 
 QVector<RotationCurve> SlidePlotSync::rotationCurves() const

@@ -45,6 +45,9 @@ public:
     // The slide's legend entry: its name, source, start and points, and its
     // figures when it has them.
     QString legendText(int row) const;
+    // A slide's figures as the legend and the status bar show them, in the
+    // user's locale: "1,42 m/s · 92°/s orario"; empty without all three.
+    static QString figuresText(const analysis::SlideMotion& motion);
     // The rotation view's lines, one per slide shown with times and angles,
     // the selected ones last.
     QVector<RotationCurve> rotationCurves() const;

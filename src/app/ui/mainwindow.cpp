@@ -8,9 +8,14 @@
 #include "InstallPaths.h"
 #include "OutputFile.h"
 #include "ProblemList.h"
+#include "RecentSessions.h"
+#include "SettingsStore.h"
 #include "SlideAdvice.h"
 #include "SlideCsv.h"
+#include "SlideFileOpener.h"
+#include "SlidePlotSync.h"
 #include "SlideSummary.h"
+#include "SlideTableDock.h"
 #include "SorvaneCore.h"
 
 #include <QAction>
@@ -33,6 +38,7 @@
 #include <QMimeData>
 #include <QPushButton>
 #include <QScreen>
+#include <QSettings>
 #include <QSplitter>
 #include <QStandardPaths>
 #include <QStatusBar>
@@ -71,26 +77,8 @@ constexpr qint64 kProgressEveryMs = 100;
 // The capture's rate is measured over at least this long.
 constexpr qint64 kRateOverMs = 1000;
 
-// Local time with its offset from UTC, to the second: 2024-03-01T18:04:05+01:00.
-QString isoWithOffset(const QDateTime& time)
-{
-    const int offset = time.offsetFromUtc();
-    const int minutes = std::abs(offset) / 60;
-    return QLocale::c().toString(time, QStringLiteral("yyyy-MM-ddTHH:mm:ss")) +
-           (offset < 0 ? QLatin1Char('-') : QLatin1Char('+')) +
-           QStringLiteral("%1:%2")
-               .arg(minutes / 60, 2, 10, QLatin1Char('0'))
-               .arg(minutes % 60, 2, 10, QLatin1Char('0'));
-}
-
-// The export's and the session file's columns: the record's as
-// sorvane-analyze writes them, the slide's source and start, then the
-// record's time and angle (last, so that files read by position before they
-// came stay readable).
-QByteArray exportHeader()
-{
-    return slidecsv::recordColumns() + ",source,started," + slidecsv::motionColumns() + '\n';
-}
+// Where the window's docks were left.
+const QString kWindowStateKey = QStringLiteral("window/state");
 
 // The summary's columns: sorvane-analyze's, then the slide's source and
 // start.
@@ -118,7 +106,7 @@ MainWindow::MainWindow(QWidget* parent, const QStringList& videoFiles)
     : QMainWindow(parent),
       session_(QDir(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation))
                    .filePath(QStringLiteral("sessions")),
-               QDateTime::currentDateTime(), exportHeader())
+               QDateTime::currentDateTime(), SlideModel::exportHeader())
 {
     // The window may not shrink below half the desktop's width and 30 % of its
     // height (products truncated).
@@ -185,6 +173,20 @@ MainWindow::MainWindow(QWidget* parent, const QStringList& videoFiles)
 
     setCentralWidget(central);
     createStatusBar();
+
+    // The slides' table, docked under the plot, and the plot and legend kept
+    // in step with it.
+    plotSync_ = new SlidePlotSync(slides_, *widget_grafico, nullptr, this);
+    slideTable_ = new SlideTableDock(*plotSync_, this);
+    addDockWidget(Qt::BottomDockWidgetArea, slideTable_);
+    resizeDocks({slideTable_}, {height() / 4}, Qt::Vertical);
+    restoreState(openSettingsStore()->value(kWindowStateKey).toByteArray());
+    QAction* tableAction = slideTable_->toggleViewAction();
+    tableAction->setText(tr("Tabella delle s&lide"));
+    fileMenu->insertAction(sessionsAction_, tableAction);
+    connect(&slides_, &QAbstractItemModel::rowsInserted, this, &MainWindow::updateExportAction);
+    connect(&slides_, &QAbstractItemModel::rowsRemoved, this, &MainWindow::updateExportAction);
+    connect(&slides_, &QAbstractItemModel::modelReset, this, &MainWindow::updateExportAction);
     updateExportAction();
 
     setAcceptDrops(true);
@@ -199,6 +201,9 @@ MainWindow::~MainWindow()
     if (runListener() == this)
         setRunListener(nullptr);
     stopLoop();
+    // The views of the slides go before the slides.
+    delete slideTable_;
+    delete plotSync_;
 }
 
 void MainWindow::createStatusBar()
@@ -271,6 +276,7 @@ void MainWindow::startVideo()
 void MainWindow::closeEvent(QCloseEvent* event)
 {
     stopLoop();
+    openSettingsStore()->setValue(kWindowStateKey, saveState());
     event->accept();
 }
 
@@ -291,6 +297,11 @@ void MainWindow::createMenus(bool videosGiven)
         tr("Scrivere velocità, rotazione e direzione delle slide del grafico in un file CSV"));
     connect(summaryAction_, &QAction::triggered, this, &MainWindow::on_exportSummary_clicked);
 
+    openDataAction_ = new QAction(tr("Apri da&ti…"), this);
+    openDataAction_->setStatusTip(tr(
+        "Caricare nel grafico le slide di un file CSV: esportazione, sessione o sorvane-analyze"));
+    connect(openDataAction_, &QAction::triggered, this, &MainWindow::on_openData_clicked);
+
     sessionsAction_ = new QAction(tr("Apri &cartella sessioni"), this);
     sessionsAction_->setStatusTip(tr("Aprire la cartella dei file di sessione"));
     connect(sessionsAction_, &QAction::triggered, this, &MainWindow::on_sessions_clicked);
@@ -310,6 +321,9 @@ void MainWindow::createMenus(bool videosGiven)
 
     fileMenu = menuBar()->addMenu(tr("&File"));
     fileMenu->addAction(openAction_);
+    fileMenu->addAction(openDataAction_);
+    recentMenu_ = fileMenu->addMenu(tr("Sessioni rece&nti"));
+    connect(recentMenu_, &QMenu::aboutToShow, this, &MainWindow::fillRecentMenu);
     fileMenu->addAction(saveAction);
     fileMenu->addAction(exportAction_);
     fileMenu->addAction(summaryAction_);
@@ -411,7 +425,7 @@ void MainWindow::applyPlotSettings(bool clearSlides)
     if (clearSlides) {
         widget_grafico->clearGraphs();
         widget_grafico->legend->setVisible(false);
-        plotted_.clear();
+        slides_.clear();
     }
     configurePlotView(widget_grafico);
     widget_grafico->replot(QCustomPlot::rpRefreshHint);
@@ -423,7 +437,7 @@ void MainWindow::applyPlotSettings(bool clearSlides)
 
 void MainWindow::updateExportAction()
 {
-    exportAction_->setEnabled(!plotted_.isEmpty());
+    exportAction_->setEnabled(slides_.rowCount() > 0);
 }
 
 void MainWindow::on_button_reset_clicked()
@@ -472,18 +486,57 @@ QString MainWindow::sourceOf(const QString& file) const
     return file.isEmpty() ? cameraSource_ : file;
 }
 
-MainWindow::PlottedSlide MainWindow::plottedOf(const FinishedSlide& slide) const
+PlotSlide MainWindow::plotSlideOf(const FinishedSlide& slide) const
 {
-    return {slide.file, sourceOf(slide.file), slide.started,
-            slide.kept, slide.frames,         slide.figures};
+    PlotSlide s;
+    s.file = QFile::encodeName(slide.file);
+    s.source = sourceOf(slide.file);
+    s.started = slide.started;
+    s.frames = slide.frames;
+    s.fps = slide.figures.fps;
+    s.records = slide.kept;
+    s.times = slide.figures.times;
+    s.motion = slide.figures.motion;
+    for (const analysis::MotionRecord& r : s.motion.records)
+        s.angles.push_back(r.angle);
+    s.style = slide.slideNr;
+    return s;
 }
 
-QByteArray MainWindow::exportRows(int slide, const PlottedSlide& plotted) const
+void MainWindow::on_openData_clicked()
 {
-    return slidecsv::slideRows(slide, QFile::encodeName(plotted.file), plotted.kept,
-                               plotted.figures,
-                               ',' + slidecsv::field(plotted.source) + ',' +
-                                   slidecsv::field(isoWithOffset(plotted.started)));
+    const QString folder = openFolder_.isEmpty() ? QDir::currentPath() : openFolder_;
+    const QString path = QFileDialog::getOpenFileName(
+        this, tr("Apri dati"), folder, tr("Dati CSV (*.csv *.CSV);;Tutti i file (*)"));
+    if (!path.isEmpty())
+        openDataFile(path);
+}
+
+void MainWindow::openDataFile(const QString& path)
+{
+    // The figures are fitted with the settings of the slides to come.
+    const analysis::AnalysisSettings settings = analysisSettings();
+    analysis::MotionOptions options;
+    options.stoneDiameter = settings.stoneDiameter;
+    options.markerScale = settings.markerScale;
+    SlideFileOpener::open(path, *plotSync_, options, this);
+}
+
+void MainWindow::fillRecentMenu()
+{
+    recentMenu_->clear();
+    const QStringList paths = recentSessions();
+    if (paths.isEmpty()) {
+        recentMenu_->addAction(tr("Nessuna sessione recente"))->setEnabled(false);
+        return;
+    }
+    for (const QString& path : paths) {
+        QString text = QDir::toNativeSeparators(path);
+        text.replace(QLatin1Char('&'), QStringLiteral("&&"));
+        QAction* action = recentMenu_->addAction(text);
+        action->setEnabled(QFileInfo(path).isFile());
+        connect(action, &QAction::triggered, this, [this, path] { openDataFile(path); });
+    }
 }
 
 void MainWindow::saveCsv(const QString& title, const QByteArray& csv, const QString& failure)
@@ -506,15 +559,13 @@ void MainWindow::saveCsv(const QString& title, const QByteArray& csv, const QStr
 
 void MainWindow::on_export_clicked()
 {
-    QByteArray csv = exportHeader();
-    for (int i = 0; i < plotted_.size(); ++i)
-        csv += exportRows(i, plotted_[i]);
+    const QByteArray csv = slides_.exportCsv();
     saveCsv(tr("Esporta dati"), csv, tr("Impossibile esportare i dati in %1:\n%2"));
 }
 
 void MainWindow::on_exportSummary_clicked()
 {
-    if (plotted_.isEmpty()) {
+    if (slides_.rowCount() == 0) {
         QMessageBox::information(this, tr("Sorvane"),
                                  tr("Nessuna slide nel grafico: non c'è niente da riepilogare."),
                                  QMessageBox::Ok);
@@ -522,12 +573,12 @@ void MainWindow::on_exportSummary_clicked()
     }
     // The notes are the tool's, so that both summaries read alike.
     QByteArray csv = summaryHeader();
-    for (int i = 0; i < plotted_.size(); ++i) {
-        const PlottedSlide& p = plotted_[i];
-        csv += slidesummary::row(
-            i, QFile::encodeName(p.file), p.frames, static_cast<int>(p.kept.size()), p.figures,
-            motionNoteForTool(p.figures.motion),
-            ',' + slidecsv::field(p.source) + ',' + slidecsv::field(isoWithOffset(p.started)));
+    for (int row = 0; row < slides_.rowCount(); ++row) {
+        const PlotSlide& s = slides_.slide(row);
+        csv += slidesummary::row(s.number, s.file, s.frames, static_cast<int>(s.records.size()),
+                                 SlideModel::figuresOf(s), motionNoteForTool(s.motion),
+                                 ',' + slidecsv::field(s.source) + ',' +
+                                     slidecsv::startedText(s.started));
     }
     saveCsv(tr("Esporta riepilogo"), csv, tr("Impossibile esportare il riepilogo in %1:\n%2"));
 }
@@ -607,7 +658,7 @@ void MainWindow::slideProgress(int frames, int records)
         elapsed > 0 ? QLocale().toString(frames * 1000.0 / static_cast<double>(elapsed), 'f', 1)
                     : QStringLiteral("–");
     slideStatus_->setText(tr("Slide %1 · frame %2 · %3 punti · %4 fps")
-                              .arg(getSlideNr())
+                              .arg(slides_.nextNumber())
                               .arg(frames)
                               .arg(records)
                               .arg(fps));
@@ -616,23 +667,16 @@ void MainWindow::slideProgress(int frames, int records)
 void MainWindow::slideFinished(const FinishedSlide& slide)
 {
     // The slide reaches the disk before anything else happens to it.
-    const PlottedSlide plotted = plottedOf(slide);
     QString error;
-    showSessionState(session_.append(exportRows(sessionSlides_, plotted), &error), error);
+    const bool written =
+        session_.append(SlideModel::slideRows(plotSlideOf(slide), sessionSlides_), &error);
+    showSessionState(written, error);
     ++sessionSlides_;
-}
-
-QString MainWindow::figuresText(const analysis::SlideMotion& motion) const
-{
-    if (!motion.speed || !motion.turnRate || !motion.turnDirection)
-        return QString();
-    const QLocale locale;
-    const QString way = *motion.turnDirection == analysis::TurnDirection::Clockwise
-                            ? tr("orario")
-                            : tr("antiorario");
-    return tr("%1 m/s · %2°/s %3")
-        .arg(locale.toString(*motion.speed, 'f', 2), locale.toString(*motion.turnRate, 'f', 0),
-             way);
+    // The session file is among the recent ones from its first slide on.
+    if (written && !sessionListed_ && !session_.filePath().isEmpty()) {
+        sessionListed_ = true;
+        addRecentSession(session_.filePath());
+    }
 }
 
 void MainWindow::showSessionState(bool written, const QString& error)
@@ -663,43 +707,26 @@ void MainWindow::showSessionState(bool written, const QString& error)
 
 void MainWindow::slideDrawn(const FinishedSlide& slide)
 {
-    const int kept = static_cast<int>(slide.kept.size());
-    const PlottedSlide plotted = plottedOf(slide);
-    const QString shortSource =
-        slide.file.isEmpty() ? plotted.source : QFileInfo(slide.file).fileName();
-    plotted_.resize(slide.slideNr);
-    plotted_.append(plotted);
-    const QString figures = figuresText(slide.figures.motion);
-    updateExportAction();
-
-    // The curve just drawn is the plot's last one.
-    if (widget_grafico->graphCount() > 0) {
-        QCPGraph* graph = widget_grafico->graph(widget_grafico->graphCount() - 1);
-        // One arg() for all: a "%" in a file's name stays as it is.
-        QString name = tr("Slide %1 · %2 · %3 · %4 punti")
-                           .arg(QString::number(slide.slideNr), shortSource,
-                                QLocale::c().toString(slide.started, QStringLiteral("HH:mm:ss")),
-                                QString::number(kept));
-        if (!figures.isEmpty())
-            name += QStringLiteral(" · ") + figures;
-        graph->setName(name);
-        widget_grafico->legend->setVisible(true);
-        widget_grafico->replot(QCustomPlot::rpRefreshHint);
-    }
+    // The curve just drawn is the plot's last one; its slide joins the table,
+    // which names it in the legend.
+    plotSync_->addDrawnSlide(plotSlideOf(slide));
+    const PlotSlide& s = slides_.slide(slides_.rowCount() - 1);
+    const int kept = static_cast<int>(s.records.size());
 
     if (kept == 0) {
-        slideStatus_->setText(tr("Nessun marcatore trovato in %1 frame").arg(slide.frames));
+        slideStatus_->setText(tr("Nessun marcatore trovato in %1 frame").arg(s.frames));
         return;
     }
     const QString counts = tr("Slide %1: %2 punti tenuti su %3 frame analizzati")
-                               .arg(slide.slideNr)
+                               .arg(s.number)
                                .arg(kept)
-                               .arg(slide.frames);
+                               .arg(s.frames);
+    const QString figures = SlidePlotSync::figuresText(s.motion);
     if (!figures.isEmpty())
         slideStatus_->setText(counts + QStringLiteral(" · ") + figures);
     else
         slideStatus_->setText(
-            tr("%1 · nessuna misura del moto: %2").arg(counts, motionNote(slide.figures.motion)));
+            tr("%1 · nessuna misura del moto: %2").arg(counts, motionNote(s.motion)));
 }
 
 QString MainWindow::problemText(VideoProblem problem) const

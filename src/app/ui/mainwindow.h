@@ -1,6 +1,7 @@
 #pragma once
 
 #include "SessionLog.h"
+#include "SlideModel.h"
 #include "SorvaneCore.h"
 
 #include <QElapsedTimer>
@@ -20,6 +21,8 @@ class QLabel;
 class QMenu;
 class QPushButton;
 class QSplitter;
+class SlidePlotSync;
+class SlideTableDock;
 class ProblemList;
 
 // The one window: the run and plot buttons, the live picture, the plot of the
@@ -52,17 +55,6 @@ protected:
     void dropEvent(QDropEvent* event) override;
 
 private:
-    // One slide on the plot, as the export writes it.
-    struct PlottedSlide
-    {
-        QString file;
-        QString source;
-        QDateTime started;
-        std::vector<PuntoTracciato> kept;
-        int frames = 0;
-        analysis::SlideFigures figures;
-    };
-
     QPushButton* button_start = nullptr;
     QPushButton* button_reset = nullptr;
     QPushButton* button_resize = nullptr;
@@ -104,8 +96,14 @@ private:
     SessionLog session_;
     int sessionSlides_ = 0;
     bool sessionFailing_ = false;
-    // The slides now on the plot, by curve index.
-    QVector<PlottedSlide> plotted_;
+    // The slides now on the plot, by curve index: the plot, its legend, the
+    // slide table, the export and the summary read them there.
+    SlideModel slides_;
+    SlidePlotSync* plotSync_ = nullptr;
+    SlideTableDock* slideTable_ = nullptr;
+    QAction* openDataAction_ = nullptr;
+    QMenu* recentMenu_ = nullptr;
+    bool sessionListed_ = false;
 
     // The slide under way, for the status bar.
     QElapsedTimer slideClock_;
@@ -125,14 +123,11 @@ private:
     void showRunState();
     void showCapture();
     QString sourceOf(const QString& file) const;
-    PlottedSlide plottedOf(const FinishedSlide& slide) const;
-    QByteArray exportRows(int slide, const PlottedSlide& plotted) const;
+    // A finished slide as the model keeps it.
+    PlotSlide plotSlideOf(const FinishedSlide& slide) const;
     // Asks where to write a CSV (dialog title) and writes it whole; says why
     // when it cannot (failure: the text with the file and the reason).
     void saveCsv(const QString& title, const QByteArray& csv, const QString& failure);
-    // The motion's figures as the legend and the status bar show them, in
-    // the user's locale: "1,42 m/s · 92°/s orario"; empty without figures.
-    QString figuresText(const analysis::SlideMotion& motion) const;
     QString problemText(VideoProblem problem) const;
 
     // What the capture loop reports.
@@ -158,6 +153,10 @@ private slots:
     void on_button_save_clicked();
     void on_open_clicked();
     void on_export_clicked();
+    void on_openData_clicked();
+    // Loads a CSV of slides onto the plot and into the table.
+    void openDataFile(const QString& path);
+    void fillRecentMenu();
     void on_exportSummary_clicked();
     void on_sessions_clicked();
     // A camera menu entry: camera is its index.
