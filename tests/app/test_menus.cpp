@@ -14,10 +14,12 @@
 #include <QAction>
 #include <QActionGroup>
 #include <QDir>
+#include <QDockWidget>
 #include <QFile>
 #include <QMenu>
 #include <QMenuBar>
 #include <QRegularExpression>
+#include <QSet>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTranslator>
@@ -335,27 +337,41 @@ void TestMenus::fileMenu()
     QMenu* menu = menuTitled(*window, QStringLiteral("&File"));
     QVERIFY(menu != nullptr);
     const QList<QAction*> actions = menu->actions();
-    QCOMPARE(actions.size(), 8);
+    QCOMPARE(actions.size(), 11);
     QCOMPARE(actions.at(0)->text(), QStringLiteral("&Apri video…"));
     QCOMPARE(actions.at(0)->shortcut(), QKeySequence(QKeySequence::Open));
-    QCOMPARE(actions.at(1)->text(), QStringLiteral("&Salva grafico"));
-    QCOMPARE(actions.at(1)->statusTip(), QStringLiteral("Salvare grafico come immagine .png"));
-    QCOMPARE(actions.at(2)->text(), QStringLiteral("Esporta &dati…"));
-    QCOMPARE(actions.at(2)->shortcut(), QKeySequence(QStringLiteral("Ctrl+E")));
-    QCOMPARE(actions.at(3)->text(), QStringLiteral("Esporta &riepilogo…"));
-    QCOMPARE(actions.at(4)->text(), QStringLiteral("Apri &cartella sessioni"));
-    QCOMPARE(actions.at(5)->text(), QStringLiteral("&Impostazioni analisi…"));
-    for (int k = 0; k < 6; ++k)
+    QCOMPARE(actions.at(1)->text(), QStringLiteral("Apri da&ti…"));
+    QCOMPARE(actions.at(2)->text(), QStringLiteral("Sessioni rece&nti"));
+    QVERIFY(actions.at(2)->menu() != nullptr);
+    QCOMPARE(actions.at(3)->text(), QStringLiteral("&Salva grafico"));
+    QCOMPARE(actions.at(3)->statusTip(), QStringLiteral("Salvare grafico come immagine .png"));
+    QCOMPARE(actions.at(4)->text(), QStringLiteral("Esporta &dati…"));
+    QCOMPARE(actions.at(4)->shortcut(), QKeySequence(QStringLiteral("Ctrl+E")));
+    QCOMPARE(actions.at(5)->text(), QStringLiteral("Esporta &riepilogo…"));
+    QCOMPARE(actions.at(6)->text(), QStringLiteral("Tabella delle s&lide"));
+    QVERIFY(actions.at(6)->isCheckable());
+    // Checked once the dock is shown with the window.
+    QTRY_VERIFY(actions.at(6)->isChecked());
+    QCOMPARE(actions.at(7)->text(), QStringLiteral("Apri &cartella sessioni"));
+    QCOMPARE(actions.at(8)->text(), QStringLiteral("&Impostazioni analisi…"));
+    for (int k : {0, 1, 3, 4, 5, 7, 8})
         QVERIFY(!actions.at(k)->statusTip().isEmpty());
-    QVERIFY(actions.at(6)->isSeparator());
-    QCOMPARE(actions.at(7)->text(), QStringLiteral("&Esci"));
-    QCOMPARE(actions.at(7)->statusTip(), QStringLiteral("Exit the application"));
+    QVERIFY(actions.at(9)->isSeparator());
+    QCOMPARE(actions.at(10)->text(), QStringLiteral("&Esci"));
+    QCOMPARE(actions.at(10)->statusTip(), QStringLiteral("Exit the application"));
+
+    // Every entry has a mnemonic of its own.
+    QSet<QKeySequence> mnemonics;
+    for (QAction* action : actions)
+        if (!action->isSeparator())
+            mnemonics.insert(QKeySequence::mnemonic(action->text()));
+    QCOMPARE(mnemonics.size(), 10);
 
     // Export waits for a slide on the plot: with none, it is not offered.
-    QVERIFY(!actions.at(2)->isEnabled());
-    // Opening videos and saving ask for a file name; each dialog is
-    // cancelled.
-    for (int k : {0, 1}) {
+    QVERIFY(!actions.at(4)->isEnabled());
+    // Opening videos, opening data and saving ask for a file name; each
+    // dialog is cancelled.
+    for (int k : {0, 1, 3}) {
         BoxAnswerer answerer;
         actions.at(k)->trigger();
         QCOMPARE(answerer.otherDialogs(), QStringList{QStringLiteral("QFileDialog")});
@@ -365,7 +381,7 @@ void TestMenus::fileMenu()
     {
         // The analysis settings open their dialog; it is cancelled.
         BoxAnswerer answerer;
-        actions.at(5)->trigger();
+        actions.at(8)->trigger();
         QCOMPARE(answerer.otherDialogs(), QStringList{QStringLiteral("AnalysisSettingsDialog")});
         QVERIFY(answerer.boxes().isEmpty());
         QVERIFY(window->isVisible());
@@ -375,15 +391,23 @@ void TestMenus::fileMenu()
         // With the plot empty the summary asks for no file: the user is told
         // there is nothing to sum up.
         BoxAnswerer answerer;
-        actions.at(3)->trigger();
+        actions.at(5)->trigger();
         QVERIFY(answerer.otherDialogs().isEmpty());
         QCOMPARE(answerer.boxes().size(), 1);
         QVERIFY(window->isVisible());
     }
 
+    // The table's entry hides the table's dock and shows it again.
+    auto* dock = window->findChild<QDockWidget*>(QStringLiteral("slideTableDock"));
+    QVERIFY(dock != nullptr);
+    actions.at(6)->trigger();
+    QVERIFY(!dock->isVisible());
+    actions.at(6)->trigger();
+    QVERIFY(dock->isVisible());
+
     QCOMPARE(getStato(), 0);
 
-    actions.at(7)->trigger();
+    actions.at(10)->trigger();
     QVERIFY(!window->isVisible());
 }
 
@@ -575,10 +599,11 @@ void TestMenus::translatedTexts()
 
     QCOMPARE(titles, (QStringList{"MainWindow|&File", "MainWindow|&Seleziona camera"}));
     QCOMPARE(texts(fileMenu->actions()),
-             (QStringList{"MainWindow|&Apri video…", "MainWindow|&Salva grafico",
+             (QStringList{"MainWindow|&Apri video…", "MainWindow|Apri da&ti…",
+                          "MainWindow|Sessioni rece&nti", "MainWindow|&Salva grafico",
                           "MainWindow|Esporta &dati…", "MainWindow|Esporta &riepilogo…",
-                          "MainWindow|Apri &cartella sessioni", "MainWindow|&Impostazioni analisi…",
-                          "", "MainWindow|&Esci"}));
+                          "MainWindow|Tabella delle s&lide", "MainWindow|Apri &cartella sessioni",
+                          "MainWindow|&Impostazioni analisi…", "", "MainWindow|&Esci"}));
     QCOMPARE(answerer.summary(),
              (QStringList{"warning: MainWindow|Il numero massimo di camere gestibili é 4.\nSolo "
                           "le prime 4 sono gestibili.",

@@ -10,6 +10,7 @@
 #include "ModalBoxes.h"
 #include "MotionSlide.h"
 #include "ProblemList.h"
+#include "SlideTableDock.h"
 #include "SlideVideo.h"
 #include "SorvaneCore.h"
 #include "StdoutCapture.h"
@@ -23,6 +24,7 @@
 #include <QDropEvent>
 #include <QFile>
 #include <QFileDialog>
+#include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
@@ -34,6 +36,7 @@
 #include <QSignalSpy>
 #include <QSplitter>
 #include <QStatusBar>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTemporaryFile>
 #include <QUrl>
@@ -633,6 +636,68 @@ private slots:
         QCOMPARE(slideLine(window), QString());
         QVERIFY(!exportAction->isEnabled());
         QCOMPARE(readExport(window, QStringLiteral("after reset.csv")), QList<QStringList>());
+    }
+
+    // The window's slides in the table: deleting one takes its curve out of
+    // the plot and its rows out of the export and the summary (the slide
+    // number being the number of curves), Ctrl+Z brings it back; after Reset
+    // empties the table, "Apri dati…" brings the export back as it was, and
+    // a faulty file is refused with its line and reason.
+    void slideTable()
+    {
+        StdoutCapture out;
+        MainWindow window(nullptr, videos);
+        auto* plot = window.findChild<QCustomPlot*>();
+        auto* dock = window.findChild<SlideTableDock*>();
+        QVERIFY(plot && dock);
+        QTableView* table = dock->view();
+        runUntil(window, out, [&] { return getSlideNr() == 3; });
+        if (QTest::currentTestFailed())
+            return;
+        QCOMPARE(table->model()->rowCount(), 3);
+        const QList<QStringList> all = readExport(window, QStringLiteral("tabella.csv"));
+        QVERIFY(!all.isEmpty());
+
+        table->selectionModel()->select(table->model()->index(1, 0),
+                                        QItemSelectionModel::ClearAndSelect |
+                                            QItemSelectionModel::Rows);
+        dock->deleteAction()->trigger();
+        QCOMPARE(plot->graphCount(), 2);
+        QCOMPARE(getSlideNr(), 2);
+        QCOMPARE(plot->legend->itemCount(), 2);
+        QCOMPARE(readExport(window, QStringLiteral("due.csv")),
+                 rowsOfSlide(all, 0) + rowsOfSlide(all, 2));
+
+        dock->undoAction()->trigger();
+        QCOMPARE(plot->graphCount(), 3);
+        QCOMPARE(getSlideNr(), 3);
+        QCOMPARE(readExport(window, QStringLiteral("ancora.csv")), all);
+
+        buttonWithCaption(window, QStringLiteral("Reset"))->click();
+        QCOMPARE(table->model()->rowCount(), 0);
+        QCOMPARE(plot->graphCount(), 0);
+        {
+            DialogAnswerer answerer(path(QStringLiteral("tabella.csv")), {},
+                                    QStringLiteral("Apri dati"));
+            actionWithText(window, QStringLiteral("Apri da&ti…"))->trigger();
+            QCOMPARE(answerer.boxes.size(), 0);
+        }
+        QCOMPARE(table->model()->rowCount(), 3);
+        QCOMPARE(plot->graphCount(), 3);
+        QCOMPARE(readExport(window, QStringLiteral("riaperta.csv")), all);
+
+        const QString bad = path(QStringLiteral("guasto.csv"));
+        QFile badFile(bad);
+        QVERIFY(badFile.open(QIODevice::WriteOnly));
+        badFile.write("slide,file,x\n0,a.avi,3\n");
+        badFile.close();
+        DialogAnswerer answerer(bad, {}, QStringLiteral("Apri dati"));
+        actionWithText(window, QStringLiteral("Apri da&ti…"))->trigger();
+        QCOMPARE(answerer.boxes.size(), 1);
+        QVERIFY2(
+            answerer.boxes.first().text.contains(QStringLiteral("riga 1: manca la colonna frame")),
+            qPrintable(answerer.boxes.first().text));
+        QCOMPARE(table->model()->rowCount(), 3);
     }
 
     // A video in which the marker is never found: an empty curve, and the
