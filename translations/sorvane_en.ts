@@ -690,8 +690,8 @@ Measures the slides of a curling stone with the camera, or from the recorded vid
         <translation>&amp;Rename</translation>
     </message>
     <message>
-        <source>Usa come &amp;riferimento</source>
-        <translation>Use as &amp;reference</translation>
+        <source>Usa come ri&amp;ferimento</source>
+        <translation>Use as re&amp;ference</translation>
     </message>
     <message>
         <source>&amp;Nessun riferimento</source>

@@ -193,7 +193,7 @@ SlideTableDock::SlideTableDock(SlidePlotSync& sync, QWidget* parent)
     connect(renameAction_, &QAction::triggered, this, &SlideTableDock::renameCurrent);
     view_->addAction(renameAction_);
 
-    referenceAction_ = new QAction(tr("Usa come &riferimento"), this);
+    referenceAction_ = new QAction(tr("Usa come ri&ferimento"), this);
     connect(referenceAction_, &QAction::triggered, this, &SlideTableDock::useCurrentAsReference);
     noReferenceAction_ = new QAction(tr("&Nessun riferimento"), this);
     connect(noReferenceAction_, &QAction::triggered, this, [this] { model_.setReference(-1); });

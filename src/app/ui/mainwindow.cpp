@@ -179,8 +179,12 @@ MainWindow::MainWindow(QWidget* parent, const QStringList& videoFiles)
     plotSync_ = new SlidePlotSync(slides_, *widget_grafico, nullptr, this);
     slideTable_ = new SlideTableDock(*plotSync_, this);
     addDockWidget(Qt::BottomDockWidgetArea, slideTable_);
-    resizeDocks({slideTable_}, {height() / 4}, Qt::Vertical);
-    restoreState(openSettingsStore()->value(kWindowStateKey).toByteArray());
+    // Where the user left it; else a third of the screen's height, once the
+    // maximised window is laid out.
+    if (!restoreState(openSettingsStore()->value(kWindowStateKey).toByteArray()))
+        QTimer::singleShot(0, this, [this, desktop] {
+            resizeDocks({slideTable_}, {desktop.height() / 3}, Qt::Vertical);
+        });
     QAction* tableAction = slideTable_->toggleViewAction();
     tableAction->setText(tr("Tabella delle s&lide"));
     fileMenu->insertAction(sessionsAction_, tableAction);
