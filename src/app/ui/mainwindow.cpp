@@ -49,7 +49,6 @@
 #include <qcustomplot.h>
 
 #include <cstdio>
-#include <cstdlib>
 
 namespace {
 
