@@ -351,8 +351,10 @@ void TestMenus::fileMenu()
     QCOMPARE(actions.at(7)->text(), QStringLiteral("&Esci"));
     QCOMPARE(actions.at(7)->statusTip(), QStringLiteral("Exit the application"));
 
-    // Export waits for a slide on the plot: with none, it is not offered.
+    // Both exports wait for a slide on the plot: with none, they are not
+    // offered.
     QVERIFY(!actions.at(2)->isEnabled());
+    QVERIFY(!actions.at(3)->isEnabled());
     // Opening videos and saving ask for a file name; each dialog is
     // cancelled.
     for (int k : {0, 1}) {

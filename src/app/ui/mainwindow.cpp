@@ -424,6 +424,7 @@ void MainWindow::applyPlotSettings(bool clearSlides)
 void MainWindow::updateExportAction()
 {
     exportAction_->setEnabled(!plotted_.isEmpty());
+    summaryAction_->setEnabled(!plotted_.isEmpty());
 }
 
 void MainWindow::on_button_reset_clicked()
