@@ -11,10 +11,11 @@
 // analysis over frames held in memory, one after another, with nothing else
 // running. Then the cost of decoding the frames from H.264 with
 // cv::VideoCapture::read, and sorvane-analyze on a long 1080p clip paired with
-// decoding the clip alone. After the table it prints the ratios between them,
-// all from this one run. It links the analysis and the tests'
-// analysis helpers, not the window: the frames per second of a whole analysis
-// run in the window's capture loop are sorvane_bench_window's.
+// decoding the clip alone; then the motion fit of a slide of 2000 records,
+// beside the analysis of the slide's 2000 frames. After the table it prints the
+// ratios between them, all from this one run. It links the analysis and the
+// tests' analysis helpers, not the window: the frames per second of a whole
+// analysis run in the window's capture loop are sorvane_bench_window's.
 //
 // Run it from the build folder:  ./bench/sorvane_bench
 // (Google Benchmark options apply, e.g. --benchmark_filter=1920x1080 or
@@ -22,8 +23,10 @@
 
 #include "AnalysisParameters.h"
 #include "BenchShared.h"
+#include "MotionSlide.h"
 #include "RealisticSlide.h"
 #include "ReferenceAnalysis.h"
+#include "SlideMotion.h"
 #include "SlideTracker.h"
 #include "UprightVideo.h"
 
@@ -295,6 +298,57 @@ void batchTool(benchmark::State& state, const std::string* video)
     state.counters["decode"] = decodeSum / static_cast<double>(n);
 }
 
+// A slide of kMotionRecords frames at 640x480 whose every frame keeps a
+// record: the stone creeps down the picture while the marker turns. The
+// frames are drawn in batches (all of them would not fit in memory) and
+// analysed as a slide; seconds holds the time of the analysis alone.
+constexpr int kMotionRecords = 2000;
+struct LongSlide
+{
+    cv::Size size{640, 480};
+    std::vector<PuntoTracciato> records;
+    std::vector<double> times;
+    double seconds = 0.0;
+};
+
+LongSlide longSlide()
+{
+    LongSlide slide;
+    fixtures::MotionSlideOptions options;
+    options.frameSize = slide.size;
+    options.fps = 30.0;
+    options.speed = (slide.size.height - 190.0) / (kMotionRecords / options.fps);
+    options.turnRate = 100.0;
+    SlideTracker tracker(slide.size);
+    constexpr int kBatch = 100;
+    for (int first = 0; first < kMotionRecords; first += kBatch) {
+        options.frameTimes.clear();
+        for (int i = first; i < first + kBatch; ++i)
+            options.frameTimes.push_back(i / options.fps);
+        std::vector<cv::Mat> frames = fixtures::motionSlideFrames(options);
+        const auto start = std::chrono::steady_clock::now();
+        for (cv::Mat& frame : frames)
+            tracker.feed(frame);
+        const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
+        slide.seconds += elapsed.count();
+    }
+    slide.records = tracker.finish();
+    for (const PuntoTracciato& r : slide.records)
+        slide.times.push_back(r.frameNum / options.fps);
+    return slide;
+}
+
+// The motion fit of the long slide's records; the counter "analysis" is the
+// time of the analysis of its frames (seconds).
+void motionFit(benchmark::State& state, const LongSlide* slide)
+{
+    for (auto _ : state)
+        benchmark::DoNotOptimize(
+            analysis::fitSlideMotion(slide->records, slide->times, slide->size));
+    state.counters["records"] = static_cast<double>(slide->records.size());
+    state.counters["analysis"] = slide->seconds;
+}
+
 // The console table, keeping each benchmark's time per iteration and its
 // counters for the ratios.
 class RatioReporter : public benchmark::ConsoleReporter
@@ -375,6 +429,13 @@ void printRatios(const RatioReporter& r, const std::vector<FrameSet>& sets)
         std::printf("  sorvane-analyze on a 1080p H.264 clip takes %.2f times the time of "
                     "decoding it alone (median of %d pairs)\n",
                     r.counter("batch/1920x1080", "ratio"), kBatchPairs);
+    if (r.has("motionFit/2000records") && r.hasCounter("motionFit/2000records", "analysis"))
+        std::printf("  motion fit of %.0f records: %.2f ms, %.3f%% of the %.2f s that the "
+                    "analysis of the slide's frames took\n",
+                    r.counter("motionFit/2000records", "records"), r.time("motionFit/2000records"),
+                    100.0 * r.time("motionFit/2000records") / 1000.0 /
+                        r.counter("motionFit/2000records", "analysis"),
+                    r.counter("motionFit/2000records", "analysis"));
 }
 
 } // namespace
@@ -448,6 +509,11 @@ int main(int argc, char** argv)
         ->Unit(benchmark::kMillisecond)
         ->UseManualTime()
         ->Iterations(kBatchPairs);
+
+    const LongSlide motion = longSlide();
+    benchmark::RegisterBenchmark("motionFit/2000records", motionFit, &motion)
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime();
 
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);

@@ -1,10 +1,11 @@
 # Builds the Debian package with cpack into PACKAGE_DIR and checks it: the
-# dependencies computed from the binaries plus the multimedia plugins, one
-# version in the package, sorvane-analyze --version, the manual pages, the
-# metainfo and the changelog, and lintian with neither errors nor warnings
-# (its informational tags are shown). Run with cmake -P; needs BUILD_DIR, PACKAGE_DIR, CPACK and LINTIAN
-# (empty when lintian was not found).
-foreach(var BUILD_DIR PACKAGE_DIR CPACK LINTIAN)
+# dependencies computed from the binaries plus the camera enumeration's, those
+# of the build's Qt only, one version in the package, sorvane-analyze
+# --version, the manual pages, the metainfo and the changelog, and lintian
+# with neither errors nor warnings (its informational tags are shown). Run
+# with cmake -P; needs BUILD_DIR, PACKAGE_DIR, CPACK, LINTIAN (empty when
+# lintian was not found) and SORVANE_QT (the build's Qt major version).
+foreach(var BUILD_DIR PACKAGE_DIR CPACK LINTIAN SORVANE_QT)
   if(NOT DEFINED ${var})
     message(FATAL_ERROR "${var} is not set")
   endif()
@@ -36,12 +37,26 @@ set(problems "")
 execute_process(COMMAND dpkg-deb --field ${debs} Depends
                 RESULT_VARIABLE rc OUTPUT_VARIABLE depends OUTPUT_STRIP_TRAILING_WHITESPACE)
 message(STATUS "Depends: ${depends}")
-foreach(needed libqt5multimedia5-plugins libqt5core5a libqcustomplot libopencv-core)
+# The Qt of the build, and no other: the libraries are those of its major
+# version (QCustomPlot's Qt 6 build too), never the other's.
+if(SORVANE_QT STREQUAL "6")
+  set(needed_packages gstreamer1.0-plugins-good libqt6core6 libqt6multimedia6
+      libqcustomplot2.1-qt6 libopencv-core)
+  set(foreign libqt5)
+else()
+  set(needed_packages libqt5multimedia5-plugins libqt5core5a libqcustomplot libopencv-core)
+  set(foreign libqt6)
+endif()
+foreach(needed ${needed_packages})
   string(FIND "${depends}" "${needed}" at)
   if(at EQUAL -1)
     string(APPEND problems "the package does not depend on ${needed}\n")
   endif()
 endforeach()
+string(FIND "${depends}" "${foreign}" at)
+if(NOT at EQUAL -1)
+  string(APPEND problems "a Qt ${SORVANE_QT} package depends on ${foreign}\n")
+endif()
 
 # One version everywhere, the package's own.
 execute_process(COMMAND dpkg-deb --field ${debs} Version

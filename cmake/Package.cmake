@@ -27,9 +27,15 @@ set(CPACK_DEBIAN_PACKAGE_SECTION science)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER ${SORVANE_PACKAGE_MAINTAINER})
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
-# The libraries come from the binaries (dpkg-shlibdeps); the camera list also
-# needs Qt's multimedia plugins, which nothing links.
+# The libraries come from the binaries (dpkg-shlibdeps), so they follow the Qt
+# of the build. The camera list also needs what enumerates cameras, which
+# nothing links: Qt 5's multimedia plugins; with Qt 6, whose plugins come with
+# its multimedia library, the V4L2 device provider of GStreamer (its backend).
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "libqt5multimedia5-plugins")
+if(SORVANE_QT STREQUAL "5")
+  set(CPACK_DEBIAN_PACKAGE_DEPENDS "libqt5multimedia5-plugins")
+else()
+  set(CPACK_DEBIAN_PACKAGE_DEPENDS "gstreamer1.0-plugins-good")
+endif()
 
 include(CPack)

@@ -7,6 +7,9 @@
 #   scripts/setup.sh build-clang     build everything with clang, warnings as
 #                           errors, the libFuzzer targets included, in
 #                           build-clang/ (runs nothing)
+#   scripts/setup.sh test-qt6        the test suite built with Qt 6 instead of
+#                           Qt 5, by clang with warnings as errors and the
+#                           libFuzzer targets included, in build-qt6/
 set -euo pipefail
 
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -21,6 +24,11 @@ elif [ "$mode" = build-clang ]; then
   build=${SORVANE_CLANG_BUILD_DIR:-$here/build-clang}
   # The fuzz targets are built too, so that a change that breaks them shows.
   extra=(-DCMAKE_CXX_COMPILER=clang++ -DSORVANE_FUZZ=ON)
+elif [ "$mode" = test-qt6 ]; then
+  build=${SORVANE_QT6_BUILD_DIR:-$here/build-qt6}
+  # The second compiler and the fuzz targets come with it, so that one build
+  # shows what the Qt 5 build with gcc cannot.
+  extra=(-DSORVANE_QT=6 -DCMAKE_CXX_COMPILER=clang++ -DSORVANE_FUZZ=ON)
 fi
 # ccache, when installed, keeps repeated builds short.
 command -v ccache >/dev/null && extra+=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
@@ -30,6 +38,7 @@ command -v ccache >/dev/null && extra+=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 werror=OFF
 [ -n "${CI:-}" ] && werror=ON
 [ "$mode" = build-clang ] && werror=ON
+[ "$mode" = test-qt6 ] && werror=ON
 cmake -S "$here" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSORVANE_WERROR=$werror "${extra[@]}" >/dev/null
 cmake --build "$build" -j "$jobs"
 
@@ -39,13 +48,13 @@ case "$mode" in
     cd "$here/data"
     exec "$build/src/app/Sorvane"
     ;;
-  test | test-sanitize)
+  test | test-sanitize | test-qt6)
     cd "$build"
     QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j "$jobs"
     ;;
   build-clang) ;;
   *)
-    echo "usage: $0 run|test|test-sanitize|build-clang" >&2
+    echo "usage: $0 run|test|test-sanitize|build-clang|test-qt6" >&2
     exit 2
     ;;
 esac

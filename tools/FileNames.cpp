@@ -39,7 +39,8 @@ QString fileNameFromSystem(const QByteArray& bytes)
     int at = 0;
     while (at < bytes.size()) {
         int taken = 0;
-        for (int n = std::min(kLongestCharacter, bytes.size() - at); n > 0 && taken == 0; --n) {
+        for (int n = std::min<qsizetype>(kLongestCharacter, bytes.size() - at); n > 0 && taken == 0;
+             --n) {
             QString piece;
             if (roundTrips(bytes.mid(at, n), piece)) {
                 name += piece;

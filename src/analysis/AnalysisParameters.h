@@ -81,6 +81,64 @@ constexpr int kMarkThickness = 2;   // pixels
 // Records a slide's trace has room for before it first grows.
 constexpr int kTraceStartRecords = 2000; // records
 
+// A slide's motion (SlideMotion.h), fitted to its kept records. The values
+// below come from the motion survey (bench/sorvane_motion_survey) on generated
+// slides: flat and realistic (textured, blurred, noisy, H.264), 480p to 1080p,
+// 30 to 120 fps, against their truth.
+//
+// The stone is the ruler: a curling stone's circumference is at most 914 mm.
+constexpr double kStoneDiameter = 0.291; // metres, 914 mm / pi
+// The robust loss: a Cauchy loss of this scale on every residual (pixels).
+// Marker places are rounded to the pixel and limits are whole columns, so
+// good residuals stay within about a pixel; a spot the detector misplaced
+// (up to 17 pixels seen) then weighs little.
+constexpr double kMotionLossScale = 1.5; // pixels
+// A marker this near the picture's edge (times the marker scale) is cut by
+// it and its place pulled inwards: its place is left out of the fit (its
+// chord is kept). The usual marker's radius of 4, the 5x5 dilation's 2 and
+// the erode's 2.
+constexpr double kMotionMarkerEdge = 8.0; // pixels at marker scale 1
+// Fewer records than this give no figures: 4 residuals a record against 8
+// unknowns. With 4 records the fit fell into a mirror solution (speed off by
+// 93%, turn the wrong way); from 8 on, the spreads below refuse what the
+// records cannot fix.
+constexpr int kMotionMinRecords = 8; // records
+// A stone cut by the picture's left or right edge (a limit scan that met the
+// edge) gives no chord. With half a turn seen, the speed stayed within 0.8%
+// with up to 15 of 19 records cut, since the marker's circle fixes the centre
+// and a few chords the size; more cut records leave too few chords to
+// out-vote a bad one.
+constexpr double kMotionMaxCutShare = 0.75; // of the records
+// The fit's RMS residual leaves out this share of the residuals, the
+// largest: the few spots the detector misplaced.
+constexpr double kMotionResidualTrim = 0.1; // of the residuals
+// A fit whose RMS residual exceeds this does not describe a round stone. Good
+// slides gave 0.19 to 0.40 pixels; a stone squashed to 0.85 seen over a turn
+// gave 1.0 (480p) to 3.4 (1080p).
+constexpr double kMotionMaxResidual = 1.0; // pixels
+// The roundness check fits the stone's height over its width too. Round
+// stones gave 0.97 to 1.07 with a fifth of a turn seen (standard error 0.02
+// to 0.06: at most 1.8 standard errors from 1), 0.99 to 1.01 over half a turn
+// or more. A stone squashed to 0.94 gave 0.93 to 0.96, 2.8 to 30 standard
+// errors from 1, refused from a quarter turn on; one squashed to 0.96 is
+// refused from half a turn on at 1080p and a turn at 480p. A squash beyond
+// both bounds below makes the stone not round. The speed along the slide is
+// off by about the squash: a squash up to about 4% may pass unnoticed, a
+// larger one when the marker turns less than a quarter turn.
+constexpr double kMotionMaxSquash = 0.03;   // of the width
+constexpr double kMotionSquashSigmas = 2.5; // standard errors
+// A marker that turned less than this between the first and last record
+// leaves the centre's row undetermined: with 15 and 20 degrees of turn the fit
+// found the wrong way of turning (mirror solutions) with 12 and 46 records,
+// never from 25 degrees on.
+constexpr double kMotionMinTurn = 30.0; // degrees
+// Figures whose standard error (from the fit's covariance) exceeds these
+// shares of the figure are not given. The errors found stayed within about
+// twice the standard error: the figures given are within about 2% (speed)
+// and 3% (turn rate).
+constexpr double kMotionMaxSpeedSpread = 0.01;     // of the speed
+constexpr double kMotionMaxTurnRateSpread = 0.015; // of the turn rate
+
 // Values of the analysis that are not tuning values, and why:
 //
 // - PuntoTracciato::correzione (PuntoTracciato.h), 0: the correction added to

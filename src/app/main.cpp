@@ -17,6 +17,15 @@ int main(int argc, char* argv[])
     // start-up so that the first slide does not lose its first frames to it.
     std::thread warmUp(prepareColourTable);
 
+#if QT_VERSION < QT_VERSION_CHECK(6, 0, 0)
+    // Qt 6 always scales the window to the screen's pixel density, by the
+    // exact factor; Qt 5 does the same when asked before the application
+    // exists, so that both builds look alike on a high-density screen.
+    QCoreApplication::setAttribute(Qt::AA_EnableHighDpiScaling);
+    QCoreApplication::setAttribute(Qt::AA_UseHighDpiPixmaps);
+    QGuiApplication::setHighDpiScaleFactorRoundingPolicy(
+        Qt::HighDpiScaleFactorRoundingPolicy::PassThrough);
+#endif
     QApplication a(argc, argv);
     // Lets the desktop match the window with the desktop entry and its icon.
     QGuiApplication::setDesktopFileName(desktopId());

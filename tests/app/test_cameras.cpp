@@ -7,13 +7,19 @@
 #include "ModalBoxes.h"
 #include "SettingsStore.h"
 
-#include <QCameraInfo>
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#if QT_VERSION >= QT_VERSION_CHECK(6, 0, 0)
+#include <QCameraDevice>
+#include <QMediaDevices>
+#else
+#include <QCameraInfo>
+#endif
 
 #include <memory>
 
@@ -47,6 +53,21 @@ QStringList descriptions(int count)
     QStringList list;
     for (const CameraDevice& camera : cameras(count))
         list << camera.description;
+    return list;
+}
+
+// The descriptions of the cameras the multimedia module enumerates, in its
+// order, asked of it directly.
+QStringList toolkitDescriptions()
+{
+    QStringList list;
+#if QT_VERSION >= QT_VERSION_CHECK(6, 0, 0)
+    for (const QCameraDevice& device : QMediaDevices::videoInputs())
+        list << device.description();
+#else
+    for (const QCameraInfo& info : QCameraInfo::availableCameras())
+        list << info.description();
+#endif
     return list;
 }
 
@@ -216,10 +237,7 @@ void TestCameras::scan()
 void TestCameras::systemEnumeration()
 {
     setCameraEnumerator({});
-    QStringList expected;
-    for (const QCameraInfo& info : QCameraInfo::availableCameras())
-        expected << info.description();
-    QCOMPARE(cameraScan(), expected);
+    QCOMPARE(cameraScan(), toolkitDescriptions());
 }
 
 void TestCameras::setCamera_data()

@@ -2,11 +2,19 @@
 
 #include "SettingsStore.h"
 
-#include <QCameraInfo>
 #include <QMessageBox>
 #include <QObject>
 #include <QRegularExpression>
 #include <QSettings>
+#include <QtGlobal>
+
+// Qt 6 enumerates cameras through QMediaDevices, Qt 5 through QCameraInfo.
+#if QT_VERSION >= QT_VERSION_CHECK(6, 0, 0)
+#include <QCameraDevice>
+#include <QMediaDevices>
+#else
+#include <QCameraInfo>
+#endif
 
 namespace {
 
@@ -18,12 +26,20 @@ QList<QString> cameraDevices;
 int CameraID = 0;
 CameraEnumerator enumerator;
 
+// The toolkit's cameras in its order: each one's description, and the device
+// it names (its id in Qt 6, such as "/dev/video2", its device name in Qt 5).
 QList<CameraDevice> systemCameras()
 {
     QList<CameraDevice> cameras;
+#if QT_VERSION >= QT_VERSION_CHECK(6, 0, 0)
+    const QList<QCameraDevice> devices = QMediaDevices::videoInputs();
+    for (const QCameraDevice& device : devices)
+        cameras.append({device.description(), QString::fromUtf8(device.id())});
+#else
     const QList<QCameraInfo> infos = QCameraInfo::availableCameras(QCamera::UnspecifiedPosition);
     for (const QCameraInfo& info : infos)
         cameras.append({info.description(), info.deviceName()});
+#endif
     return cameras;
 }
 

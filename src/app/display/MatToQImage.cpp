@@ -11,10 +11,12 @@ QImage MatToQImage(const cv::Mat& mat)
         for (int i = 0; i < 256; ++i)
             colorTable.push_back(qRgb(i, i, i));
         const uchar* qImageBuffer = mat.data;
-        // Built over the frame's read-only buffer; setting the colour table
-        // detaches, so the result owns a copy of the pixels.
-        QImage img(qImageBuffer, mat.cols, mat.rows, static_cast<int>(mat.step),
-                   QImage::Format_Indexed8);
+        // Copied out of the frame's read-only buffer, so that the result owns
+        // its pixels: setting the colour table detaches only the colours in
+        // Qt 6 (Qt 5 copied the pixels too).
+        QImage img = QImage(qImageBuffer, mat.cols, mat.rows, static_cast<int>(mat.step),
+                            QImage::Format_Indexed8)
+                         .copy();
         img.setColorTable(colorTable);
         return img;
     }

@@ -39,7 +39,7 @@ const BoundKey kBoundKeys[] = {
 // A value as written: an INI value with a comma reads as a list.
 QString text(const QVariant& value)
 {
-    if (value.type() == QVariant::StringList)
+    if (value.userType() == QMetaType::QStringList)
         return value.toStringList().join(QLatin1Char(',')).trimmed();
     return value.toString().trimmed();
 }

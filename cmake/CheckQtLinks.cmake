@@ -1,0 +1,33 @@
+# Checks that binaries load the Qt of the build and no other: two Qt versions
+# in one process crash, and a library that links the other one (as Debian's
+# OpenCV highgui links Qt 5) would bring it in. Run with cmake -P; needs
+# SORVANE_QT (the build's Qt major version) and BINARIES (a list).
+foreach(var SORVANE_QT BINARIES)
+  if(NOT DEFINED ${var})
+    message(FATAL_ERROR "${var} is not set")
+  endif()
+endforeach()
+if(SORVANE_QT STREQUAL "6")
+  set(foreign libQt5)
+else()
+  set(foreign libQt6)
+endif()
+
+set(problems "")
+foreach(binary ${BINARIES})
+  execute_process(COMMAND ldd ${binary} RESULT_VARIABLE rc OUTPUT_VARIABLE loaded)
+  get_filename_component(name ${binary} NAME)
+  if(NOT rc EQUAL 0)
+    string(APPEND problems "ldd failed on ${binary}\n")
+  elseif(NOT loaded MATCHES "libQt${SORVANE_QT}Core\\.so")
+    string(APPEND problems "${name} does not load libQt${SORVANE_QT}Core\n")
+  elseif(loaded MATCHES "${foreign}[A-Za-z]*\\.so")
+    string(REGEX MATCHALL "${foreign}[A-Za-z]*\\.so[.0-9]*" libraries "${loaded}")
+    string(APPEND problems "${name} loads ${libraries} in a Qt ${SORVANE_QT} build\n")
+  else()
+    message(STATUS "${name}: Qt ${SORVANE_QT} only")
+  endif()
+endforeach()
+if(problems)
+  message(FATAL_ERROR "${problems}")
+endif()
