@@ -119,8 +119,9 @@ foreach(page ${man_pages} ${root}/${DOCDIR}/changelog.gz)
   endif()
 endforeach()
 
-# The desktop entry starts an installed program by its name and shows the
-# icon installed under the desktop id; it sets no working directory.
+# The desktop entry starts an installed program by its name, with the files
+# opened with it (%F), and shows the icon installed under the desktop id; it
+# sets no working directory.
 function(entry_value file key out)
   file(STRINGS ${file} lines)
   set(value "")
@@ -136,8 +137,8 @@ if(EXISTS ${desktop})
   entry_value(${desktop} Exec exec)
   entry_value(${desktop} Icon icon)
   entry_value(${desktop} Path path)
-  if(NOT exec STREQUAL "Sorvane")
-    string(APPEND problems "desktop entry Exec=${exec}, not Sorvane\n")
+  if(NOT exec STREQUAL "Sorvane %F")
+    string(APPEND problems "desktop entry Exec=${exec}, not Sorvane %F\n")
   endif()
   if(NOT icon STREQUAL id)
     string(APPEND problems "desktop entry Icon=${icon}, not ${id}\n")

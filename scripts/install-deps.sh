@@ -8,6 +8,8 @@ packages=(
   qtbase5-dev qtmultimedia5-dev libqt5multimedia5-plugins qttools5-dev qttools5-dev-tools
   qt6-base-dev qt6-multimedia-dev qt6-tools-dev qt6-l10n-tools   # the Qt 6 build
   libopencv-dev libqcustomplot-dev libbenchmark-dev
+  libavformat-dev   # a video stream's declared duration
+  ffmpeg   # the tests make damaged and audio-first clips with it
   locales   # locale data: a test builds a German locale to check the CSV's numbers
   librsvg2-bin   # rsvg-convert renders the icon's PNG sizes
   desktop-file-utils appstream mandoc lintian   # the package's lint tests

@@ -8,8 +8,8 @@
 #                           errors, the libFuzzer targets included, in
 #                           build-clang/ (runs nothing)
 #   scripts/setup.sh test-qt6        the test suite built with Qt 6 instead of
-#                           Qt 5, by clang with warnings as errors and the
-#                           libFuzzer targets included, in build-qt6/
+#                           Qt 5, by clang with warnings as errors, in
+#                           build-qt6/
 set -euo pipefail
 
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -26,9 +26,10 @@ elif [ "$mode" = build-clang ]; then
   extra=(-DCMAKE_CXX_COMPILER=clang++ -DSORVANE_FUZZ=ON)
 elif [ "$mode" = test-qt6 ]; then
   build=${SORVANE_QT6_BUILD_DIR:-$here/build-qt6}
-  # The second compiler and the fuzz targets come with it, so that one build
-  # shows what the Qt 5 build with gcc cannot.
-  extra=(-DSORVANE_QT=6 -DCMAKE_CXX_COMPILER=clang++ -DSORVANE_FUZZ=ON)
+  # The second compiler comes with it, so that one build shows what the Qt 5
+  # build with gcc cannot. Not the fuzz targets: they instrument every target
+  # of the build, which makes the suite several times slower.
+  extra=(-DSORVANE_QT=6 -DCMAKE_CXX_COMPILER=clang++)
 fi
 # ccache, when installed, keeps repeated builds short.
 command -v ccache >/dev/null && extra+=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)

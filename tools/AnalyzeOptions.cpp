@@ -40,6 +40,42 @@ bool parseSize(const QString& text, QSize& size)
            size.height() <= kLargestSide;
 }
 
+// The colour ranges that options set: the option, the settings' range, what
+// it is called in messages, and its plane's bounds.
+struct RangeOption
+{
+    const char* name;
+    analysis::Range analysis::AnalysisSettings::*range;
+    const char* what;
+    analysis::Range bounds;
+};
+
+const RangeOption kRangeOptions[] = {
+    {"marker-hue", &analysis::AnalysisSettings::markerHue, "the marker's hue",
+     analysis::kHueBounds},
+    {"marker-lightness", &analysis::AnalysisSettings::markerLightness, "the marker's lightness",
+     analysis::kLevelBounds},
+    {"marker-saturation", &analysis::AnalysisSettings::markerSaturation, "the marker's saturation",
+     analysis::kLevelBounds},
+    {"stone-hue", &analysis::AnalysisSettings::stoneHue, "the stone's hue", analysis::kHueBounds},
+    {"stone-lightness", &analysis::AnalysisSettings::stoneLightness, "the stone's lightness",
+     analysis::kLevelBounds},
+    {"stone-saturation", &analysis::AnalysisSettings::stoneSaturation, "the stone's saturation",
+     analysis::kLevelBounds},
+};
+
+// "LOW-HIGH", two whole numbers inside bounds, the first not above the second.
+bool parseRange(const QString& text, const analysis::Range& bounds, analysis::Range& range)
+{
+    static const QRegularExpression pattern(
+        QStringLiteral("^\\s*(\\d{1,3})\\s*-\\s*(\\d{1,3})\\s*$"));
+    const QRegularExpressionMatch match = pattern.match(text);
+    if (!match.hasMatch())
+        return false;
+    range = {match.captured(1).toInt(), match.captured(2).toInt()};
+    return range.low >= bounds.low && range.high <= bounds.high && range.low <= range.high;
+}
+
 } // namespace
 
 CommandLine parseCommandLine(const QStringList& arguments)
@@ -85,6 +121,20 @@ CommandLine parseCommandLine(const QStringList& arguments)
         QStringLiteral("S"));
     parser.addOptions({csvOption, plotOption, sizeOption, quietOption, forceOption, jobsOption,
                        settingsOption, scaleOption});
+    std::vector<QCommandLineOption> rangeOptions;
+    for (const RangeOption& r : kRangeOptions) {
+        const analysis::Range defaults = (analysis::AnalysisSettings().*r.range);
+        rangeOptions.emplace_back(QLatin1String(r.name),
+                                  QStringLiteral("Take %1 range LOW to HIGH, each from %2 to %3 "
+                                                 "(default %4-%5, or the settings file's).")
+                                      .arg(QLatin1String(r.what))
+                                      .arg(r.bounds.low)
+                                      .arg(r.bounds.high)
+                                      .arg(defaults.low)
+                                      .arg(defaults.high),
+                                  QStringLiteral("LOW-HIGH"));
+        parser.addOption(rangeOptions.back());
+    }
     const QCommandLineOption helpOption({QStringLiteral("h"), QStringLiteral("help")},
                                         QStringLiteral("Show this help and exit."));
     const QCommandLineOption versionOption({QStringLiteral("v"), QStringLiteral("version")},
@@ -104,8 +154,11 @@ CommandLine parseCommandLine(const QStringList& arguments)
 
     // Options that take one value take it once: of two values, one would be
     // dropped without a word.
-    for (const QCommandLineOption* option :
-         {&csvOption, &plotOption, &sizeOption, &jobsOption, &settingsOption, &scaleOption}) {
+    std::vector<const QCommandLineOption*> single{&csvOption,  &plotOption,     &sizeOption,
+                                                  &jobsOption, &settingsOption, &scaleOption};
+    for (const QCommandLineOption& option : rangeOptions)
+        single.push_back(&option);
+    for (const QCommandLineOption* option : single) {
         if (parser.values(*option).size() > 1)
             return usage(
                 QStringLiteral("--%1 given more than once").arg(option->names().constFirst()));
@@ -145,6 +198,9 @@ CommandLine parseCommandLine(const QStringList& arguments)
         options.settingsFile = parser.value(settingsOption);
     if (parser.isSet(scaleOption))
         options.markerScale = parser.value(scaleOption);
+    for (const QCommandLineOption& option : rangeOptions)
+        if (parser.isSet(option))
+            options.colourRanges.emplace_back(option.names().constFirst(), parser.value(option));
     return command;
 }
 
@@ -163,6 +219,20 @@ bool analysisSettingsOf(const AnalyzeOptions& options, analysis::AnalysisSetting
                         .arg(analysis::kMinMarkerScale)
                         .arg(analysis::kMaxMarkerScale);
             return false;
+        }
+    }
+    for (const auto& [name, value] : options.colourRanges) {
+        for (const RangeOption& r : kRangeOptions) {
+            if (name != QLatin1String(r.name))
+                continue;
+            if (!parseRange(value, r.bounds, settings.*r.range)) {
+                error = QStringLiteral("invalid --%1 '%2': expected LOW-HIGH, whole numbers from "
+                                       "%3 to %4, LOW not above HIGH")
+                            .arg(name, value)
+                            .arg(r.bounds.low)
+                            .arg(r.bounds.high);
+                return false;
+            }
         }
     }
     return true;

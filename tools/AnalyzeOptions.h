@@ -8,6 +8,8 @@
 #include <QStringList>
 
 #include <optional>
+#include <utility>
+#include <vector>
 
 // What sorvane-analyze's command line asks for.
 struct AnalyzeOptions
@@ -25,6 +27,9 @@ struct AnalyzeOptions
     // --settings and --marker-scale as given, read by analysisSettingsOf.
     std::optional<QString> settingsFile;
     std::optional<QString> markerScale;
+    // The colour ranges given as options ("--stone-lightness 2-90"): the
+    // option's name and its value, in the order of the options' list.
+    std::vector<std::pair<QString, QString>> colourRanges;
 
     bool csvToStandardOutput() const { return csvPath == QLatin1String("-"); }
 };
@@ -45,7 +50,8 @@ struct CommandLine
 CommandLine parseCommandLine(const QStringList& arguments);
 
 // The analysis settings that the options ask for: the defaults, those of the
-// --settings file, then --marker-scale. False, with a usage error message,
-// when the file or the scale is not usable.
+// --settings file, then --marker-scale and the colour ranges' options. False,
+// with a usage error message, when the file, the scale or a range is not
+// usable.
 bool analysisSettingsOf(const AnalyzeOptions& options, analysis::AnalysisSettings& settings,
                         QString& error);

@@ -1,6 +1,5 @@
 #include "AnalyzeRun.h"
 
-#include "AnalysisParameters.h"
 #include "DisplayPlot.h"
 #include "OutputFile.h"
 #include "Reporter.h"
@@ -78,21 +77,10 @@ int runAnalysis(const AnalyzeOptions& options, const analysis::AnalysisSettings&
             reporter.error(video, slide.error);
             allGood = false;
         }
-        // A slide without a record is no failure, but it would pass unnoticed.
-        if (slide.analysed && slide.kept.empty()) {
-            // The advice names the setting that would find the marker.
-            if (!slide.advice.isEmpty())
-                reporter.warning(video, slide.advice);
-            else if (slide.recordsBeforeCleaning == 0)
-                reporter.warning(video,
-                                 QStringLiteral("no marker found in %1 frames").arg(slide.frames));
-            else
-                reporter.warning(video, QStringLiteral("no record kept of %1 frames: every marker "
-                                                       "was rejected or its stone was %2 pixels "
-                                                       "wide or less")
-                                            .arg(slide.frames)
-                                            .arg(analysis::kNarrowestStone));
-        }
+        // A slide without a record is no failure, but it would pass unnoticed:
+        // the advice says which step failed and what to try.
+        if (slide.analysed && slide.kept.empty() && !slide.advice.isEmpty())
+            reporter.warning(video, slide.advice);
         anyAnalysed = anyAnalysed || slide.analysed;
     };
     for (VideoSlide& slide :

@@ -31,12 +31,8 @@ FileIdentity fileIdentity(const QByteArray& path)
         identity.inode = info.st_ino;
         return identity;
     }
-    QByteArray folder;
-    QByteArray name;
-    splitPath(path, folder, name);
-    const QByteArray realFolder = realPath(folder);
-    if (!realFolder.isEmpty() && !name.isEmpty())
-        identity.canonicalPath = (realFolder == "/" ? QByteArray() : realFolder) + '/' + name;
+    // A dangling symbolic link is the file it names, which writing creates.
+    identity.canonicalPath = resolvedPath(path);
     return identity;
 }
 

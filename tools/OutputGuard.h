@@ -19,7 +19,8 @@ struct FileIdentity
     dev_t device = 0;
     ino_t inode = 0;
     // For a file that does not exist: its folder's canonical path and its
-    // name; empty when the folder does not exist either.
+    // name, after any symbolic links that lead to it (resolvedPath); empty
+    // when the folder does not exist either.
     QByteArray canonicalPath;
 };
 

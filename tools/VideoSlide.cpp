@@ -1,12 +1,12 @@
 #include "VideoSlide.h"
 
-#include "ContainerLength.h"
 #include "FileNames.h"
 #include "FilePaths.h"
 #include "FrameReader.h"
 #include "SlideAdvice.h"
 #include "SlideTracker.h"
 #include "UprightVideo.h"
+#include "VideoEnding.h"
 #include "VideoFileCheck.h"
 
 #include <opencv2/core.hpp>
@@ -42,6 +42,25 @@ QString problemText(const VideoFileCheck& check)
 
 } // namespace
 
+QString videoEndingText(const VideoEnding& ending)
+{
+    if (ending.end == VideoEnd::Whole)
+        return QString();
+    const QString stopped = ending.declaredSeconds > 0.0
+                                ? QStringLiteral("decoding stopped at %1 s of %2 s (frame %3)")
+                                      .arg(ending.reachedSeconds, 0, 'f', 2)
+                                      .arg(ending.declaredSeconds, 0, 'f', 2)
+                                      .arg(ending.frames)
+                                : QStringLiteral("%1 frames could be decoded").arg(ending.frames);
+    if (ending.end == VideoEnd::Truncated)
+        return QStringLiteral("truncated: the file ends after %1 of the %2 bytes that its "
+                              "container declares; %3")
+            .arg(ending.length.fileBytes)
+            .arg(ending.length.declaredBytes)
+            .arg(stopped);
+    return QStringLiteral("damaged: %1, inside the file; the frames before are kept").arg(stopped);
+}
+
 VideoSlide analyseVideoFile(const QString& path, const SlideProgress& progress,
                             const analysis::AnalysisSettings& settings)
 {
@@ -57,6 +76,13 @@ VideoSlide analyseVideoFile(const QString& path, const SlideProgress& progress,
     UprightVideo capture;
     if (!capture.open(nativePath.toStdString(), cv::CAP_FFMPEG)) {
         slide.error = problemText({VideoProblem::NotVideo, 0});
+        // A file cut short may have lost what a decoder needs to open it.
+        const ContainerLength length = containerLength(nativePath.toStdString());
+        if (length.cutShort())
+            slide.error = QStringLiteral("truncated: the file ends after %1 of the %2 bytes that "
+                                         "its container declares; nothing could be decoded")
+                              .arg(length.fileBytes)
+                              .arg(length.declaredBytes);
         return slide;
     }
     const double declared = capture.get(cv::CAP_PROP_FRAME_COUNT);
@@ -66,11 +92,20 @@ VideoSlide analyseVideoFile(const QString& path, const SlideProgress& progress,
     // fixes the centre column. The next frames are decoded while this one is
     // analysed; the first ones while the slide waits for its colour table.
     std::optional<SlideTracker> slideTracker;
+    DecodedReach reach;
     cv::Mat frame;
     QString failure;
     {
-        FrameReader reader([&capture] { return capture.grab(); },
-                           [&capture](cv::Mat& next) { return capture.retrieve(next); });
+        // Each frame's position, read on the decoding thread as it is
+        // grabbed, tells how far the decoding reaches.
+        FrameReader reader(
+            [&capture, &reach] {
+                if (!capture.grab())
+                    return false;
+                reach.frameRead(capture.get(cv::CAP_PROP_POS_MSEC) / 1000.0);
+                return true;
+            },
+            [&capture](cv::Mat& next) { return capture.retrieve(next); });
         SlideTracker& tracker = slideTracker.emplace(cv::Size(), settings);
         std::string readFailure;
         bool more = true;
@@ -98,22 +133,23 @@ VideoSlide analyseVideoFile(const QString& path, const SlideProgress& progress,
     slide.kept = tracker.finish();
     slide.analysed = true;
     const MarkerSizeHint hint = tracker.markerSizeHint(slide.kept.size());
-    if (hint.applies)
-        slide.advice = markerSizeAdviceForTool(hint);
+    slide.diagnosis = tracker.diagnosis(slide.kept.size());
+    slide.advice = slideAdviceForTool(slide.diagnosis, hint);
     if (!failure.isEmpty()) {
         slide.error = failure;
         return slide;
     }
-    // Decoding stopped early only when the file ends before its container
-    // does and frames the container counts are missing. A frame count alone
-    // says nothing: some containers only estimate it, and a file whose frame
-    // rate varies has fewer frames than the estimate.
-    const ContainerLength length = containerLength(nativePath.toStdString());
-    if (length.cutShort() && slide.frames < slide.declaredFrames)
-        slide.error = QStringLiteral("truncated: the file ends after %1 of the %2 bytes that its "
-                                     "container declares; %3 frames could be decoded")
-                          .arg(length.fileBytes)
-                          .arg(length.declaredBytes)
-                          .arg(slide.frames);
+    // Decoding stopped early when the last frame decoded ends well before
+    // the duration that the container declares for the video stream, or,
+    // as before, when the file ends before its container does and frames the
+    // container counts are missing. A frame count alone says nothing: some
+    // containers only estimate it, and a file whose frame rate varies has
+    // fewer frames than the estimate.
+    VideoEnding ending =
+        judgeVideoEnding(nativePath.toStdString(), reach, capture.get(cv::CAP_PROP_FPS));
+    if (ending.end == VideoEnd::Whole && ending.length.cutShort() &&
+        slide.frames < slide.declaredFrames)
+        ending.end = VideoEnd::Truncated;
+    slide.error = videoEndingText(ending);
     return slide;
 }

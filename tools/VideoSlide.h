@@ -2,6 +2,8 @@
 
 #include "AnalysisSettings.h"
 #include "PuntoTracciato.h"
+#include "SlideDiagnosis.h"
+#include "VideoEnding.h"
 
 #include <QString>
 
@@ -16,9 +18,9 @@ struct VideoSlide
     // False when no frame could be analysed (the file is missing, unreadable,
     // not a video or holds no frames); error then says why.
     bool analysed = false;
-    // Why the file is bad input; empty when it is not. A truncated video (a
-    // file cut short, see ContainerLength) is analysed as far as it decodes
-    // and has an error all the same.
+    // Why the file is bad input; empty when it is not. A truncated or
+    // damaged video (VideoEnding) is analysed as far as it decodes and has
+    // an error all the same.
     QString error;
     // Frames decoded and analysed.
     int frames = 0;
@@ -32,11 +34,15 @@ struct VideoSlide
     // The kept records in the order in which they were stored; frameNum counts
     // the video's frames from 0.
     std::vector<PuntoTracciato> kept;
-    // When no record was kept but marker-coloured blobs outside the area
-    // range were seen in many frames: what was seen and what to try. Empty
-    // otherwise.
+    // When no record was kept: which step failed, what was seen and what to
+    // try (slideAdviceForTool). Empty otherwise.
     QString advice;
+    SlideDiagnosis diagnosis;
 };
+
+// What the tool says of a video whose decoding stopped before its declared
+// end ("truncated: ..." or "damaged: ..."); empty for a whole one.
+QString videoEndingText(const VideoEnding& ending);
 
 // Called after every analysed frame with the frames done so far and the
 // declared total (0 when unknown).

@@ -5,12 +5,15 @@
 #include "AnalyzeOptions.h"
 #include "AnalyzeRun.h"
 #include "FileNames.h"
+#include "OutputFile.h"
 #include "OutputGuard.h"
 #include "ToolMessages.h"
 
 #include <QApplication>
 
 #include <opencv2/core/utils/logger.hpp>
+
+#include <csignal>
 
 int main(int argc, char* argv[])
 {
@@ -59,5 +62,7 @@ int main(int argc, char* argv[])
     QString settingsError;
     if (!analysisSettingsOf(options, settings, settingsError))
         return usageError(settingsError);
+    // An interrupted run leaves no temporary file beside its outputs.
+    OutputFile::removeTemporariesOnSignals({SIGINT, SIGTERM, SIGHUP});
     return runAnalysis(options, settings);
 }

@@ -195,6 +195,18 @@ Only the first 4 can be used.</translation>
         <source>Video %1: %2</source>
         <translation>Video %1: %2</translation>
     </message>
+    <message>
+        <source>Video %1: troncato, il file finisce dopo %2 dei %3 byte dichiarati; decodifica fermata a %4 s di %5 s (frame %6). La slide tiene i frame letti.</source>
+        <translation>Video %1: truncated, the file ends after %2 of the %3 bytes it declares; decoding stopped at %4 s of %5 s (frame %6). The slide keeps the frames read.</translation>
+    </message>
+    <message>
+        <source>Video %1: danneggiato, decodifica fermata a %2 s di %3 s (frame %4) dentro il file. La slide tiene i frame letti.</source>
+        <translation>Video %1: damaged, decoding stopped at %2 s of %3 s (frame %4) inside the file. The slide keeps the frames read.</translation>
+    </message>
+    <message>
+        <source>File di sessione non scritto: %1</source>
+        <translation>Session file not written: %1</translation>
+    </message>
 </context>
 <context>
     <name>QObject</name>
@@ -229,6 +241,90 @@ Only the first 4 can be used.</translation>
     <message>
         <source>La camera non offre più il formato memorizzato %1: resta il suo formato (%2).</source>
         <translation>The camera no longer offers the stored format %1: it keeps its own format (%2).</translation>
+    </message>
+    <message>
+        <source>tonalità del marcatore</source>
+        <translation>marker hue</translation>
+    </message>
+    <message>
+        <source>luminosità del marcatore</source>
+        <translation>marker lightness</translation>
+    </message>
+    <message>
+        <source>saturazione del marcatore</source>
+        <translation>marker saturation</translation>
+    </message>
+    <message>
+        <source>tonalità della pietra</source>
+        <translation>stone hue</translation>
+    </message>
+    <message>
+        <source>luminosità della pietra</source>
+        <translation>stone lightness</translation>
+    </message>
+    <message>
+        <source>saturazione della pietra</source>
+        <translation>stone saturation</translation>
+    </message>
+    <message>
+        <source>tonalità</source>
+        <translation>hue</translation>
+    </message>
+    <message>
+        <source>luminosità</source>
+        <translation>lightness</translation>
+    </message>
+    <message>
+        <source>saturazione</source>
+        <translation>saturation</translation>
+    </message>
+    <message>
+        <source>%1 %2 (intervallo %3)</source>
+        <translation>%1 %2 (range %3)</translation>
+    </message>
+    <message>
+        <source> Provare in File → Impostazioni analisi…: %1.</source>
+        <translation> Try in File → Analysis settings…: %1.</translation>
+    </message>
+    <message>
+        <source>Nessun marcatore trovato in %1 frame</source>
+        <translation>No marker found in %1 frames</translation>
+    </message>
+    <message>
+        <source>Nessun marcatore trovato in %1 frame, ma in %2 dei %3 frame esaminati c&apos;era una macchia della sua misura appena fuori dai suoi colori: %4.</source>
+        <translation>No marker found in %1 frames, but %2 of the %3 frames examined showed a blob of its size just outside its colours: %4.</translation>
+    </message>
+    <message>
+        <source> Accanto, la pietra: %1.</source>
+        <translation> Beside it, the stone: %1.</translation>
+    </message>
+    <message>
+        <source>Nessun punto tenuto: marcatore trovato in %1 frame su %2, ma nessun bordo della pietra sulla sua riga in %3 frame.</source>
+        <translation>No point kept: a marker was found in %1 of %2 frames, but no stone edges on its row in %3 frames.</translation>
+    </message>
+    <message>
+        <source> Accanto al marcatore, la pietra: %1.</source>
+        <translation> Beside the marker, the stone: %1.</translation>
+    </message>
+    <message>
+        <source> Il marcatore: %1.</source>
+        <translation> The marker: %1.</translation>
+    </message>
+    <message>
+        <source>Nessun punto tenuto su %1 frame: ogni marcatore è stato scartato o la pietra era larga %2 pixel o meno</source>
+        <translation>No point kept of %1 frames: every marker was rejected or its stone was %2 pixels wide or less</translation>
+    </message>
+    <message>
+        <source>Uso: Sorvane [--] [VIDEO...]
+Misura le slide di una pietra da curling con la camera, o dai video registrati dati, una slide per file.
+  -h, --help   mostra questo aiuto
+  --version    mostra la versione
+</source>
+        <translation>Usage: Sorvane [--] [VIDEO...]
+Measures the slides of a curling stone with the camera, or from the recorded videos given, one slide per file.
+  -h, --help   show this help
+  --version    show the version
+</translation>
     </message>
 </context>
 <context>
@@ -277,6 +373,18 @@ Only the first 4 can be used.</translation>
         <source>Impossibile salvare le impostazioni dell&apos;analisi: restano in uso fino alla chiusura del programma.</source>
         <translation>Could not save the analysis settings: they stay in use until the program closes.</translation>
     </message>
+    <message>
+        <source>Tonalità della pietra (0–180)</source>
+        <translation>Stone hue (0–180)</translation>
+    </message>
+    <message>
+        <source>Luminosità della pietra (0–255)</source>
+        <translation>Stone lightness (0–255)</translation>
+    </message>
+    <message>
+        <source>Saturazione della pietra (0–255)</source>
+        <translation>Stone saturation (0–255)</translation>
+    </message>
 </context>
 <context>
     <name>CameraFormatDialog</name>
@@ -319,6 +427,21 @@ Only the first 4 can be used.</translation>
     <message>
         <source>Impossibile salvare il formato scelto: la camera resta nel formato in uso.</source>
         <translation>Could not save the chosen format: the camera stays in the format in use.</translation>
+    </message>
+</context>
+<context>
+    <name>ProblemList</name>
+    <message>
+        <source>Problemi con i video</source>
+        <translation>Problems with videos</translation>
+    </message>
+    <message>
+        <source>Chiudi</source>
+        <translation>Close</translation>
+    </message>
+    <message>
+        <source>Togliere i problemi dall&apos;elenco</source>
+        <translation>Remove the problems from the list</translation>
     </message>
 </context>
 </TS>

@@ -58,6 +58,26 @@ constexpr float kUsualSpotArea = 50; // square pixels
 constexpr int kHintMinFrames = 5;     // frames
 constexpr double kHintMinShare = 0.1; // of the frames fed
 
+// The diagnosis of a slide that kept nothing (SlideDiagnosis.h). The stone's
+// colours are measured over this many columns past each limit scan's start
+// (times the marker scale). Frames without a marker are searched for one
+// outside the colour ranges, one in every kProbeEvery of them, until
+// kProbeSamples were found: blobs of a hue at most kProbeHueSlack from the
+// marker's range and a lightness of at least kProbeMinLightness. A range is
+// widened to what was seen only when seen in kDiagnosisMinFrames frames, to
+// the 10th and 90th percentiles of the frames' values, with a margin.
+constexpr int kBesideColumns = 15;      // pixels at marker scale 1
+constexpr int kProbeEvery = 2;          // frames without a marker
+constexpr int kProbeSamples = 30;       // frames with a blob found
+constexpr int kProbeHueSlack = 15;      // hue / 2
+constexpr int kProbeMinLightness = 20;  // 0..255
+constexpr int kDiagnosisMinFrames = 3;  // frames
+constexpr int kSuggestLevelMargin = 10; // 0..255
+constexpr int kSuggestHueMargin = 3;    // hue / 2
+// A stone whose hue lies at most this far outside its range gets a wider hue
+// range; one further away, a wider saturation range.
+constexpr int kStoneHueReach = 30; // hue / 2
+
 // Accepting a marker against the best one so far (rows, truncated distance):
 // one lower in the frame is always taken; one higher is taken when it lies at
 // most kAcceptNearRows away, or more than kAcceptFarRows away (a new stone).

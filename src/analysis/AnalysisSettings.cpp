@@ -46,7 +46,10 @@ std::string AnalysisSettings::problem() const
     }
     for (const std::string& p : {rangeProblem("marker hue", markerHue, kHueBounds),
                                  rangeProblem("marker lightness", markerLightness, kLevelBounds),
-                                 rangeProblem("marker saturation", markerSaturation, kLevelBounds)})
+                                 rangeProblem("marker saturation", markerSaturation, kLevelBounds),
+                                 rangeProblem("stone hue", stoneHue, kHueBounds),
+                                 rangeProblem("stone lightness", stoneLightness, kLevelBounds),
+                                 rangeProblem("stone saturation", stoneSaturation, kLevelBounds)})
         if (!p.empty())
             return p;
     return {};
@@ -60,7 +63,8 @@ bool sameMarkerColours(const AnalysisSettings& a, const AnalysisSettings& b)
 
 bool operator==(const AnalysisSettings& a, const AnalysisSettings& b)
 {
-    return a.markerScale == b.markerScale && sameMarkerColours(a, b);
+    return a.markerScale == b.markerScale && sameMarkerColours(a, b) && a.stoneHue == b.stoneHue &&
+           a.stoneLightness == b.stoneLightness && a.stoneSaturation == b.stoneSaturation;
 }
 
 } // namespace analysis

@@ -6,8 +6,8 @@
 
 // The analysis values a user may change at run time, for a marker that looks
 // larger or smaller than usual (a camera of higher resolution, a closer
-// camera) and for lighting that the marker's default colour ranges do not
-// suit. Default-constructed, they are exactly the constants of
+// camera) and for lighting that the default colour ranges of the marker and
+// of the stone do not suit. Default-constructed, they are exactly the constants of
 // AnalysisParameters.h, and the analysis with them is the analysis those
 // constants describe.
 namespace analysis {
@@ -30,6 +30,11 @@ struct AnalysisSettings
     Range markerHue = kSpotHue;
     Range markerLightness = kSpotLightness;
     Range markerSaturation = kSpotSaturation;
+    // The stone's colour ranges, inclusive, on the same HLS: its body is the
+    // pixels of its lightness range whose hue or saturation is in range.
+    Range stoneHue = kStoneHue;
+    Range stoneLightness = kStoneLightness;
+    Range stoneSaturation = kStoneSaturation;
 
     float spotMinArea() const;
     float spotMaxArea() const;

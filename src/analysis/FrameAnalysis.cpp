@@ -133,12 +133,12 @@ SpotVerdict judgeSpot(const cv::KeyPoint& best, const cv::KeyPoint& candidate)
     return SpotVerdict::Rejected;
 }
 
-cv::Mat stoneMaskRow(const cv::Mat& bgr, int row)
+cv::Mat stoneMaskRow(const cv::Mat& bgr, int row, const analysis::AnalysisSettings& settings)
 {
     if (row < 0 || row >= bgr.rows)
         return cv::Mat();
     // Erodes and converts only the frame rows that this row depends on.
-    return computeStoneMaskRow(bgr, row);
+    return computeStoneMaskRow(bgr, row, settings);
 }
 
 int scanRightLimit(const cv::Mat& maskRow, int keypointX, int scanStart)
@@ -235,7 +235,13 @@ int analyseNonEmptyFrame(cv::Mat& frame, cv::Size frameSize, cv::Mat& output, in
     if (keyPoints.empty() && findings != nullptr) {
         findings->rejectedArea = largestAreaRejected(mask, tuning.settings, litRows);
         findings->areaRejected = findings->rejectedArea > 0.0;
+        if (!findings->areaRejected && work != nullptr && work->probeMarker) {
+            findings->probed = true;
+            findings->probe = probeMarker(bgr, frameSize.width / 2, tuning.settings);
+        }
     }
+    if (findings != nullptr)
+        findings->spotSeen = !keyPoints.empty();
     bool rejected = false;
     if (chooseSpot(keyPoints, frameSize.width / 2)) {
         if (bestKeyPoint.empty() ||
@@ -260,11 +266,18 @@ int analyseNonEmptyFrame(cv::Mat& frame, cv::Size frameSize, cv::Mat& output, in
     const int keypointX = static_cast<int>(spot.x);
     const int keypointY = static_cast<int>(spot.y);
 
-    const cv::Mat maskRow = stoneMaskRow(bgr, keypointY);
+    const cv::Mat maskRow = stoneMaskRow(bgr, keypointY, tuning.settings);
     const int scanStart = tuning.settings.scanStart();
     const int pointDx = scanRightLimit(maskRow, keypointX, scanStart);
     const int pointSx = scanLeftLimit(maskRow, keypointX, scanStart);
 
+    // A stone without edges: its colours beside the marker, before anything
+    // is drawn on the frame.
+    if (findings != nullptr && !rejected && pointDx - pointSx <= kNarrowestStone) {
+        findings->stoneMissed = true;
+        findings->besideMarker =
+            colourBesideMarker(bgr, cv::Point(keypointX, keypointY), tuning.settings);
+    }
     if (static_cast<std::size_t>(idTraccia) >= traccia.size())
         traccia.resize(static_cast<std::size_t>(idTraccia) + 1);
     cv::Mat annotated;
@@ -290,6 +303,7 @@ int analyseNonEmptyFrame(cv::Mat& frame, cv::Size frameSize, cv::Mat& output, in
         record.setValNoBestPoint(true);
     record.setVal(keypointX, keypointY, pointSx, pointDx, frameNum);
     ++idTraccia;
+
     if (copy != nullptr) {
         // The output's earlier buffer serves for the next frame's copy when
         // nothing else holds it.

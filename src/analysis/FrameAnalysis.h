@@ -2,6 +2,7 @@
 
 #include "AnalysisSettings.h"
 #include "PuntoTracciato.h"
+#include "SlideDiagnosis.h"
 
 #include <opencv2/core.hpp>
 #include <opencv2/features2d.hpp>
@@ -42,6 +43,17 @@ struct FrameFindings
     bool areaRejected = false;
     // The largest such blob's area (square pixels of the spot mask).
     double rejectedArea = 0.0;
+    // The detector found a marker in this frame.
+    bool spotSeen = false;
+    // A record was stored on an accepted marker, and its stone is
+    // kNarrowestStone pixels wide or less; besideMarker then holds the
+    // stone's colours beside the marker (colourBesideMarker).
+    bool stoneMissed = false;
+    SeenColour besideMarker;
+    // The search for a marker outside the colour ranges, when the work asked
+    // for it and the detector found none (probed says whether it ran).
+    bool probed = false;
+    MarkerProbe probe;
 };
 
 // What a run keeps from frame to frame so that analysing a frame allocates no
@@ -60,6 +72,9 @@ struct FrameWork
     // False when nobody looks at the frames: the limits are not drawn and no
     // annotated output is made. The records are the same either way.
     bool annotate = true;
+    // When set, a frame in which the detector finds no marker is searched
+    // for one outside the colour ranges (probeMarker), for the findings.
+    bool probeMarker = false;
 };
 
 // Analyses one frame.
@@ -136,8 +151,10 @@ SpotVerdict judgeSpot(const cv::KeyPoint& best, const cv::KeyPoint& candidate);
 // Row `row` of the stone mask of an 8-bit blue-green-red frame, as a 1 x cols
 // CV_8UC1 image: non-zero where the eroded frame's lightness is in the
 // stone's range and either its hue or its saturation is (the stone's body),
-// zero for background. An empty image when `row` lies outside the frame.
-cv::Mat stoneMaskRow(const cv::Mat& bgr, int row);
+// zero for background. The ranges are the settings' (kStone* by default).
+// An empty image when `row` lies outside the frame.
+cv::Mat stoneMaskRow(const cv::Mat& bgr, int row,
+                     const analysis::AnalysisSettings& settings = analysis::AnalysisSettings());
 
 // The limit scans along a stone-mask row (CV_8UC1, one row). Each starts
 // scanStart columns (kScanStart by default; the settings' scanStart()) from

@@ -21,11 +21,18 @@ bool SlideTracker::feed(cv::Mat& frame, cv::Mat& output)
     // by growing it one past its end.
     int idTraccia = static_cast<int>(trace_.size());
     FrameFindings findings;
+    // Frames without a marker are searched for one outside the colour
+    // ranges, one in every kProbeEvery, until enough were seen.
+    work_.probeMarker =
+        samples_.sinceProbe + 1 >= analysis::kProbeEvery &&
+        samples_.probedMarker.size() < static_cast<std::size_t>(analysis::kProbeSamples);
     const int res = analyseFrame(frame, centreSize_, output, frameNum_, best_, trace_, idTraccia,
                                  tuning_, &findings, &work_);
+    recordsStored_ += idTraccia - static_cast<int>(trace_.size());
     trace_.resize(static_cast<std::size_t>(idTraccia));
     if (findings.areaRejected)
         rejectedAreas_.push_back(static_cast<float>(findings.rejectedArea));
+    collect(findings);
     ended_ = res != 0;
     return !ended_;
 }
@@ -70,6 +77,34 @@ MarkerSizeHint SlideTracker::markerSizeHint(std::size_t keptRecords) const
     hint.applies = keptRecords == 0 && hint.frames >= kHintMinFrames &&
                    static_cast<double>(hint.frames) >= kHintMinShare * hint.framesFed;
     return hint;
+}
+
+void SlideTracker::collect(const FrameFindings& findings)
+{
+    if (findings.spotSeen)
+        ++samples_.markerFrames;
+    if (findings.stoneMissed) {
+        ++samples_.edgelessFrames;
+        if (findings.besideMarker.measured())
+            samples_.besideEdgeless.push_back(findings.besideMarker);
+    }
+    if (!findings.spotSeen && !findings.areaRejected && !findings.probed)
+        ++samples_.sinceProbe;
+    if (findings.probed) {
+        samples_.sinceProbe = 0;
+        ++samples_.probedFrames;
+        if (findings.probe.found) {
+            samples_.probedMarker.push_back(findings.probe.marker);
+            if (findings.probe.beside.measured())
+                samples_.probedBeside.push_back(findings.probe.beside);
+        }
+    }
+}
+
+SlideDiagnosis SlideTracker::diagnosis(std::size_t keptRecords) const
+{
+    return diagnoseSlide(samples_, frames(), recordsStored_, static_cast<int>(keptRecords),
+                         markerSizeHint(keptRecords).applies, tuning_.settings);
 }
 
 void cleanTrace(std::vector<PuntoTracciato>& traccia, int& idTraccia)

@@ -3,6 +3,7 @@
 #include "AnalysisSettings.h"
 #include "FrameAnalysis.h"
 #include "PuntoTracciato.h"
+#include "SlideDiagnosis.h"
 
 #include <opencv2/core.hpp>
 #include <opencv2/features2d.hpp>
@@ -70,12 +71,18 @@ public:
     // The advice for this slide when keptRecords records are kept (the size
     // of finish()'s result).
     MarkerSizeHint markerSizeHint(std::size_t keptRecords) const;
+    // Which step failed when keptRecords records are kept (the size of
+    // finish()'s result), with what was seen and the settings to try. Call
+    // it after finish() or before: it reads what the frames showed.
+    SlideDiagnosis diagnosis(std::size_t keptRecords) const;
 
     // Cleans the trace as a finished slide's trace is cleaned and hands back
     // the kept records, in order. The tracker is left with an empty trace.
     std::vector<PuntoTracciato> finish();
 
 private:
+    void collect(const FrameFindings& findings);
+
     cv::Size centreSize_;
     FrameTuning tuning_;
     int frameNum_ = -1;
@@ -85,6 +92,10 @@ private:
     std::vector<PuntoTracciato> trace_;
     // Per frame that showed blobs left out for their area: the largest one's.
     std::vector<float> rejectedAreas_;
+    // What the frames showed for the diagnosis, and the records stored
+    // before finish() cleaned them.
+    DiagnosisSamples samples_;
+    int recordsStored_ = 0;
 };
 
 // Removes, in place, the records of the first idTraccia ones whose spot was

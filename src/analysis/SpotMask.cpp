@@ -1,6 +1,7 @@
 #include "SpotMask.h"
 
 #include "AnalysisParameters.h"
+#include "AnalysisSettings.h"
 #include "ColourTable.h"
 #include "RowKernels.h"
 
@@ -36,16 +37,15 @@ constexpr int kStripeRows = 64;
 // analysis's instructions.
 using RowBuffer = cv::AutoBuffer<uchar, 1>;
 
-// The stone's colour test on an eroded frame, with OpenCV's own calls.
-cv::Mat stoneOfEroded(const cv::Mat& eroded)
+// The stone's colour test on the HLS of an eroded frame, with OpenCV's own
+// calls.
+cv::Mat stoneOfHls(const cv::Mat& hls, const analysis::AnalysisSettings& settings)
 {
-    cv::Mat hls;
     std::vector<cv::Mat> ch;
-    cv::cvtColor(eroded, hls, cv::COLOR_BGR2HLS);
     cv::split(hls, ch);
-    cv::inRange(ch[0], analysis::kStoneHue.low, analysis::kStoneHue.high, ch[0]);
-    cv::inRange(ch[1], analysis::kStoneLightness.low, analysis::kStoneLightness.high, ch[1]);
-    cv::inRange(ch[2], analysis::kStoneSaturation.low, analysis::kStoneSaturation.high, ch[2]);
+    cv::inRange(ch[0], settings.stoneHue.low, settings.stoneHue.high, ch[0]);
+    cv::inRange(ch[1], settings.stoneLightness.low, settings.stoneLightness.high, ch[1]);
+    cv::inRange(ch[2], settings.stoneSaturation.low, settings.stoneSaturation.high, ch[2]);
     cv::Mat stone;
     cv::bitwise_or(ch[0], ch[2], stone);
     cv::bitwise_and(ch[1], stone, stone);
@@ -317,14 +317,23 @@ void computeSpotMask(const cv::Mat& bgr, const MarkerColourTable& table, cv::Mat
     }
 }
 
-cv::Mat computeStoneMaskRow(const cv::Mat& bgr, int row)
+cv::Mat computeErodedHlsRow(const cv::Mat& bgr, int row)
 {
     if (bgr.empty() || row < 0 || row >= bgr.rows)
         return cv::Mat();
-    if (bgr.type() != CV_8UC3)
-        return stoneOfEroded(plainErode(bgr)).row(row).clone();
-
+    cv::Mat hls;
+    if (bgr.type() != CV_8UC3) {
+        cv::cvtColor(plainErode(bgr).row(row), hls, cv::COLOR_BGR2HLS);
+        return hls;
+    }
     ErodedRows eroded(bgr);
     const cv::Mat erodedRow(1, bgr.cols, CV_8UC3, const_cast<uchar*>(eroded.row(row)));
-    return stoneOfEroded(erodedRow);
+    cv::cvtColor(erodedRow, hls, cv::COLOR_BGR2HLS);
+    return hls;
+}
+
+cv::Mat computeStoneMaskRow(const cv::Mat& bgr, int row, const analysis::AnalysisSettings& settings)
+{
+    const cv::Mat hls = computeErodedHlsRow(bgr, row);
+    return hls.empty() ? cv::Mat() : stoneOfHls(hls, settings);
 }

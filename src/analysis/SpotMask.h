@@ -4,6 +4,10 @@
 
 class MarkerColourTable;
 
+namespace analysis {
+struct AnalysisSettings;
+}
+
 // The colour masks of the frame analysis, computed without full-frame colour
 // conversions and with exactly the pixels of the plain OpenCV pipeline:
 //
@@ -11,11 +15,11 @@ class MarkerColourTable;
 //   hls    = cv::cvtColor(eroded, cv::COLOR_BGR2HLS)
 //   spot   = H in hue AND L in lightness AND S in saturation (the marker's ranges)
 //   mask   = cv::dilate(spot, kDilateSize square, default anchor, border ignored)
-//   stone  = (H in kStoneHue OR S in kStoneSaturation) AND L in kStoneLightness
+//   stone  = (H in hue OR S in saturation) AND L in lightness (the stone's ranges)
 //
 // (the values are in AnalysisParameters.h, which also gives the erode's
-// geometry; the marker's ranges are those of the settings, kSpot* by
-// default). OpenCV's default anchor is the kernel's centre.
+// geometry; the colour ranges are those of the settings, kSpot* and kStone*
+// by default). OpenCV's default anchor is the kernel's centre.
 
 // The dilated spot mask (CV_8UC1, 0 or 255) of an 8-bit blue-green-red frame.
 // The frame is eroded and classified row by row in stripes that run in
@@ -39,6 +43,11 @@ void computeSpotMask(const cv::Mat& bgr, const MarkerColourTable& table, cv::Mat
                      cv::Mat* copy = nullptr, cv::Range* litRows = nullptr);
 
 // Row `row` (1 x cols, CV_8UC1, 0 or 255) of the stone mask of the same eroded
-// frame, computed from the few frame rows it depends on. An empty Mat when the
-// frame is empty or the row lies outside it.
-cv::Mat computeStoneMaskRow(const cv::Mat& bgr, int row);
+// frame with the settings' stone ranges, computed from the few frame rows it
+// depends on. An empty Mat when the frame is empty or the row lies outside it.
+cv::Mat computeStoneMaskRow(const cv::Mat& bgr, int row,
+                            const analysis::AnalysisSettings& settings);
+
+// Row `row` (1 x cols, CV_8UC3) of the eroded frame's HLS, the planes that
+// both masks test; empty as above.
+cv::Mat computeErodedHlsRow(const cv::Mat& bgr, int row);

@@ -9,6 +9,7 @@
 #include <QLocale>
 #include <QTranslator>
 
+#include <cstdio>
 #include <thread>
 
 int main(int argc, char* argv[])
@@ -44,9 +45,25 @@ int main(int argc, char* argv[])
     QString locale = QLocale::system().name();
     QTranslator translator;
     // Without a matching file the texts stay in the program's own Italian.
+    const QString programDir = QCoreApplication::applicationDirPath();
     (void)loadTranslation(translator, locale,
-                          translationFolders(QCoreApplication::applicationDirPath()));
+                          translationFolders(programDir) << besideProgramTranslations(programDir));
     QCoreApplication::installTranslator(&translator);
+    // Asked for help or the version alone, the program answers and ends.
+    if (argc == 2 && (qstrcmp(argv[1], "--help") == 0 || qstrcmp(argv[1], "-h") == 0 ||
+                      qstrcmp(argv[1], "--version") == 0)) {
+        const QString text =
+            qstrcmp(argv[1], "--version") == 0
+                ? QStringLiteral("Sorvane %1\n").arg(QStringLiteral(SORVANE_VERSION))
+                : QObject::tr("Uso: Sorvane [--] [VIDEO...]\n"
+                              "Misura le slide di una pietra da curling con la camera, o dai "
+                              "video registrati dati, una slide per file.\n"
+                              "  -h, --help   mostra questo aiuto\n"
+                              "  --version    mostra la versione\n");
+        std::fputs(text.toLocal8Bit().constData(), stdout);
+        warmUp.join();
+        return 0;
+    }
     MainWindow w(nullptr, videos);
     w.show();
     const int result = a.exec();

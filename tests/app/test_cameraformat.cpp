@@ -7,13 +7,13 @@
 #include "AnalysisSettingsDialog.h"
 #include "AnalysisSettingsStore.h"
 #include "CameraEnumeration.h"
+#include "CameraList.h"
 #include "CameraModeStore.h"
 #include "CameraNegotiation.h"
-#include "CameraList.h"
 #include "CoreNotices.h"
 #include "FakeCamera.h"
-#include "SorvaneCore.h"
 #include "SettingsStore.h"
+#include "SorvaneCore.h"
 
 #include <QDir>
 #include <QFile>
@@ -517,13 +517,17 @@ void TestCameraFormat::analysisSettingsRoundTrip()
     s.markerHue = {165, 180};
     s.markerLightness = {60, 200};
     s.markerSaturation = {40, 250};
+    s.stoneHue = {40, 110};
+    s.stoneLightness = {5, 90};
+    s.stoneSaturation = {0, 80};
     QVERIFY(storeAnalysisSettings(s));
     QCOMPARE(loadStoredAnalysisSettings(), s);
     const QByteArray file = readAll(storeFile_);
     for (const char* line :
          {"[analysis]", "markerScale=2.2", "markerHueLow=165", "markerHueHigh=180",
           "markerLightnessLow=60", "markerLightnessHigh=200", "markerSaturationLow=40",
-          "markerSaturationHigh=250"})
+          "markerSaturationHigh=250", "stoneHueLow=40", "stoneHueHigh=110", "stoneLightnessLow=5",
+          "stoneLightnessHigh=90", "stoneSaturationLow=0", "stoneSaturationHigh=80"})
         QVERIFY2(file.contains(line), line);
     QVERIFY(storeAnalysisSettings(analysis::AnalysisSettings()));
     QCOMPARE(loadStoredAnalysisSettings(), analysis::AnalysisSettings());
@@ -542,6 +546,9 @@ void TestCameraFormat::analysisSettingsFromFile_data()
     all.markerHue = {160, 179};
     all.markerLightness = {10, 250};
     all.markerSaturation = {0, 255};
+    all.stoneHue = {30, 120};
+    all.stoneLightness = {0, 95};
+    all.stoneSaturation = {2, 90};
     const analysis::AnalysisSettings defaults;
 
     QTest::newRow("empty file") << QByteArray() << defaults << QStringList();
@@ -553,7 +560,10 @@ void TestCameraFormat::analysisSettingsFromFile_data()
     QTest::newRow("every key") << QByteArray("[analysis]\nmarkerScale=0.5\nmarkerHueLow=160\n"
                                              "markerHueHigh=179\nmarkerLightnessLow=10\n"
                                              "markerLightnessHigh=250\nmarkerSaturationLow=0\n"
-                                             "markerSaturationHigh=255\n")
+                                             "markerSaturationHigh=255\nstoneHueLow=30\n"
+                                             "stoneHueHigh=120\nstoneLightnessLow=0\n"
+                                             "stoneLightnessHigh=95\nstoneSaturationLow=2\n"
+                                             "stoneSaturationHigh=90\n")
                                << all << QStringList();
     QTest::newRow("scale not a number")
         << QByteArray("[analysis]\nmarkerScale=big\n") << defaults << QStringList{"markerScale"};

@@ -2,6 +2,7 @@
 // icon, and the capture loop it starts 200 ms after construction and ends when
 // it closes.
 
+#include "ProblemList.h"
 #include "SorvaneCore.h"
 #include "StateWait.h"
 #include "StdoutCapture.h"
@@ -80,9 +81,9 @@ private slots:
         const Cell cells[] = {
             {buttonWithCaption(w, "START"), 0, 0, 1, 1}, {views, 1, 0, 3, 5},
             {buttonWithCaption(w, "Reset"), 0, 2, 1, 1}, {buttonWithCaption(w, "Fit"), 0, 3, 1, 1},
-            {buttonWithCaption(w, "Save"), 0, 4, 1, 1},
+            {buttonWithCaption(w, "Save"), 0, 4, 1, 1},  {w.findChild<ProblemList*>(), 4, 0, 1, 5},
         };
-        QCOMPARE(layout->count(), 5);
+        QCOMPARE(layout->count(), 6);
         for (const Cell& cell : cells) {
             QVERIFY(cell.widget);
             const int index = layout->indexOf(cell.widget);

@@ -5,11 +5,11 @@
 #include "CameraList.h"
 #include "CameraTesting.h"
 #include "ModalBoxes.h"
+#include "SettingsStore.h"
 #include "SorvaneCore.h"
 #include "StateWait.h"
 #include "StdoutCapture.h"
 #include "mainwindow.h"
-#include "SettingsStore.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -350,9 +350,11 @@ void TestMenus::fileMenu()
     QCOMPARE(actions.at(6)->text(), QStringLiteral("&Esci"));
     QCOMPARE(actions.at(6)->statusTip(), QStringLiteral("Exit the application"));
 
-    // Opening videos, saving and exporting ask for a file name; each dialog
-    // is cancelled.
-    for (int k : {0, 1, 2}) {
+    // Export waits for a slide on the plot: with none, it is not offered.
+    QVERIFY(!actions.at(2)->isEnabled());
+    // Opening videos and saving ask for a file name; each dialog is
+    // cancelled.
+    for (int k : {0, 1}) {
         BoxAnswerer answerer;
         actions.at(k)->trigger();
         QCOMPARE(answerer.otherDialogs(), QStringList{QStringLiteral("QFileDialog")});

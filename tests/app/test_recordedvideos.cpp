@@ -7,6 +7,7 @@
 #include "CameraList.h"
 #include "ExportCsv.h"
 #include "ModalBoxes.h"
+#include "ProblemList.h"
 #include "SlideVideo.h"
 #include "SorvaneCore.h"
 #include "StdoutCapture.h"
@@ -25,16 +26,19 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QSet>
 #include <QSignalSpy>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QTemporaryDir>
+#include <QTemporaryFile>
 #include <QUrl>
 #include <QtTest>
 
 #include <qcustomplot.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <functional>
 #include <memory>
 #include <unistd.h>
@@ -92,8 +96,19 @@ Points rowPoints(const QList<QStringList>& rows)
 // The status bar's two lines: the slide's, and the capture's.
 QLabel* statusLabel(MainWindow& window, int which)
 {
-    const QList<QLabel*> labels =
-        window.statusBar()->findChildren<QLabel*>(QString(), Qt::FindDirectChildrenOnly);
+    // The slide's line and the capture's, without the session file's warning
+    // (its text and its icon) between them.
+    QList<QLabel*> labels;
+    for (QLabel* label :
+         window.statusBar()->findChildren<QLabel*>(QString(), Qt::FindDirectChildrenOnly)) {
+#if QT_VERSION >= QT_VERSION_CHECK(6, 0, 0)
+        const bool icon = !label->pixmap().isNull();
+#else
+        const bool icon = !label->pixmap(Qt::ReturnByValue).isNull();
+#endif
+        if (label->objectName() != QLatin1String("sessionWarning") && !icon)
+            labels << label;
+    }
     return labels.size() == 2 ? labels[which] : nullptr;
 }
 
@@ -139,6 +154,29 @@ public slots:
 
 private:
     QUrl& seen_;
+};
+
+// Sends what the code under test writes to standard error to fd while it
+// lives.
+class StderrRedirect
+{
+public:
+    explicit StderrRedirect(int fd) : saved_(::dup(STDERR_FILENO))
+    {
+        std::fflush(stderr);
+        ::dup2(fd, STDERR_FILENO);
+    }
+    ~StderrRedirect()
+    {
+        std::fflush(stderr);
+        ::dup2(saved_, STDERR_FILENO);
+        ::close(saved_);
+    }
+    StderrRedirect(const StderrRedirect&) = delete;
+    StderrRedirect& operator=(const StderrRedirect&) = delete;
+
+private:
+    int saved_;
 };
 
 class TestRecordedVideos : public QObject
@@ -416,29 +454,35 @@ private slots:
                  rowsOfSlide(toolRows, 0).size());
     }
 
-    // A file that is no video is told in a box and gives no slide; the videos
-    // after it are analysed all the same.
+    // A file that is no video, or a video cut short, is listed among the
+    // problems and told in the status bar, never in a box: the video after it
+    // follows at once and its slide finishes with no one answering anything.
     void badFilesAreToldAndSkipped_data()
     {
         QTest::addColumn<QString>("name");
-        QTest::addColumn<QString>("reason");
+        QTest::addColumn<QString>("reason"); // the start of what is listed
+        QTest::addColumn<int>("slides");
         QTest::newRow("missing") << "mancante.avi"
-                                 << "il file non esiste";
+                                 << "il file non esiste" << 1;
         QTest::newRow("folder") << "cartella.avi"
-                                << "è una cartella, non un video";
+                                << "è una cartella, non un video" << 1;
         QTest::newRow("empty") << "vuoto.avi"
-                               << "il file è vuoto";
+                               << "il file è vuoto" << 1;
         QTest::newRow("text") << "testo.avi"
-                              << "non è un video";
+                              << "non è un video" << 1;
         // A name the system cannot resolve is there but cannot be read.
         QTest::newRow("symlink loop") << "ciclo.avi"
-                                      << "il file non si può leggere";
+                                      << "il file non si può leggere" << 1;
+        // Cut short, it gives the slide of the frames before the cut.
+        QTest::newRow("cut short") << "tagliato.mkv"
+                                   << "troncato, il file finisce dopo " << 2;
     }
 
     void badFilesAreToldAndSkipped()
     {
         QFETCH(QString, name);
         QFETCH(QString, reason);
+        QFETCH(int, slides);
         QTemporaryDir work;
         QVERIFY(QDir().mkpath(work.filePath(QStringLiteral("cartella.avi"))));
         QFile empty(work.filePath(QStringLiteral("vuoto.avi")));
@@ -450,23 +494,35 @@ private slots:
         text.close();
         QVERIFY(
             QFile::link(QStringLiteral("ciclo.avi"), work.filePath(QStringLiteral("ciclo.avi"))));
+        QFile vfr(QStringLiteral(SORVANE_SOURCE_DIR "/tests/data/slide-vfr.mkv"));
+        QVERIFY(vfr.open(QIODevice::ReadOnly));
+        const QByteArray whole = vfr.readAll();
+        QFile cut(work.filePath(QStringLiteral("tagliato.mkv")));
+        QVERIFY(cut.open(QIODevice::WriteOnly));
+        cut.write(whole.left(whole.size() * 6 / 10));
+        cut.close();
         const QString bad = work.filePath(name);
 
         StdoutCapture out;
         DialogAnswerer answerer{QString()};
         MainWindow window(nullptr, {bad, videos[0]});
-        runUntil(window, out, [&] { return getSlideNr() == 1 && !answerer.boxes.isEmpty(); });
+        auto* problems = window.findChild<ProblemList*>();
+        QVERIFY(problems != nullptr);
+        runUntil(window, out, [&] { return getSlideNr() == slides; });
         if (QTest::currentTestFailed())
             return;
-        QCOMPARE(answerer.boxes.size(), 1);
-        const SeenBox& box = answerer.boxes.first();
-        QCOMPARE(box.icon, QMessageBox::Critical);
-        QCOMPARE(box.title, QStringLiteral("Sorvane"));
-        QCOMPARE(box.parent, static_cast<QWidget*>(&window));
-        QCOMPARE(box.text, QStringLiteral("Video %1: %2").arg(bad, reason));
+        QCOMPARE(answerer.boxes.size(), 0);
+        const QStringList listed = problems->problems();
+        QCOMPARE(listed.size(), 1);
+        const QString lead = QStringLiteral("Video %1: %2").arg(bad, reason);
+        QVERIFY2(listed.first().startsWith(lead), qPrintable(listed.first()));
+        QVERIFY(!problems->isHidden());
         auto* plot = window.findChild<QCustomPlot*>();
-        QCOMPARE(plot->graphCount(), 1);
-        QCOMPARE(curvePoints(plot->graph(0)), rowPoints(rowsOfSlide(toolRows, 0)));
+        QCOMPARE(plot->graphCount(), slides);
+        QCOMPARE(curvePoints(plot->graph(slides - 1)), rowPoints(rowsOfSlide(toolRows, 0)));
+        // Closing the list dismisses its problems.
+        problems->dismiss();
+        QVERIFY(problems->isHidden() && problems->problems().isEmpty());
     }
 
     // A run that ends without a click puts the caption back to START, so the
@@ -554,9 +610,16 @@ private slots:
         QCOMPARE(saved, shown);
         QVERIFY(saved != withoutLegend);
 
+        // Reset takes the slides, the legend and the last slide's line away,
+        // and Export with them.
+        QAction* exportAction = actionWithText(window, QStringLiteral("Esporta &dati…"));
+        QVERIFY(exportAction->isEnabled());
+        QVERIFY(!slideLine(window).isEmpty());
         buttonWithCaption(window, QStringLiteral("Reset"))->click();
         QCOMPARE(plot->legend->itemCount(), 0);
         QVERIFY(!plot->legend->visible());
+        QCOMPARE(slideLine(window), QString());
+        QVERIFY(!exportAction->isEnabled());
         QCOMPARE(readExport(window, QStringLiteral("after reset.csv")), QList<QStringList>());
     }
 
@@ -679,8 +742,10 @@ private slots:
         QFile::setPermissions(readOnly, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     }
 
-    // A session file that cannot be written is told once in the status bar;
-    // the slides are still drawn.
+    // A session file that cannot be written stays told in the status bar,
+    // with its reason, until a write works again, and each failure goes to
+    // standard error; the slides are still drawn, and all of them are written
+    // once the file can be.
     void sessionFileThatCannotBeWritten()
     {
         QTemporaryDir work;
@@ -690,21 +755,50 @@ private slots:
         file.close();
         qputenv("XDG_DATA_HOME", QFile::encodeName(blocker + QStringLiteral("/data")));
 
+        QTemporaryFile errors;
+        QVERIFY(errors.open());
         StdoutCapture out;
-        MainWindow window(nullptr, videos.mid(0, 2));
-        QSignalSpy messages(window.statusBar(), &QStatusBar::messageChanged);
-        runUntil(window, out, [] { return getSlideNr() == 2; });
-        qputenv("XDG_DATA_HOME", QFile::encodeName(dataHome));
-        if (QTest::currentTestFailed())
-            return;
-        int told = 0;
-        for (const QList<QVariant>& message : messages)
-            if (message.first().toString().startsWith(
-                    QStringLiteral("Impossibile scrivere il file di sessione")))
-                ++told;
-        QCOMPARE(told, 1);
-        QVERIFY(window.sessionFile().isEmpty() || !QFile::exists(window.sessionFile()));
-        QCOMPARE(window.findChild<QCustomPlot*>()->graphCount(), 2);
+        bool warned = false;
+        bool unblocked = false;
+        {
+            StderrRedirect redirect(errors.handle());
+            MainWindow window(nullptr, videos.mid(0, 2));
+            auto* warning = window.findChild<QLabel*>(QStringLiteral("sessionWarning"));
+            QVERIFY(warning != nullptr);
+            runUntil(window, out, [&] {
+                if (!unblocked && getSlideNr() == 2 && getStato() == 0) {
+                    // Both slides failed to be written: the warning is up.
+                    warned = warning->isVisible() &&
+                             warning->text().startsWith(
+                                 QStringLiteral("File di sessione non scritto: ")) &&
+                             warning->toolTip().startsWith(
+                                 QStringLiteral("Impossibile scrivere il file di sessione"));
+                    QFile::remove(blocker);
+                    unblocked = true;
+                    window.openVideoFiles(videos.mid(2, 1));
+                    return false;
+                }
+                return unblocked && getSlideNr() == 3;
+            });
+            qputenv("XDG_DATA_HOME", QFile::encodeName(dataHome));
+            if (QTest::currentTestFailed())
+                return;
+            QVERIFY(warned);
+            QVERIFY(warning->isHidden());
+            QCOMPARE(window.findChild<QCustomPlot*>()->graphCount(), 3);
+            QList<QStringList> rows;
+            QVERIFY(
+                exportcsv::readRows(readBytes(window.sessionFile()), exportcsv::kHeader, 10, rows));
+            QSet<QString> slides;
+            for (const QStringList& row : rows)
+                slides.insert(row.first());
+            QCOMPARE(slides, (QSet<QString>{QStringLiteral("0"), QStringLiteral("1"),
+                                            QStringLiteral("2")}));
+        }
+        QVERIFY(errors.seek(0));
+        const QString logged = QString::fromLocal8Bit(errors.readAll());
+        QCOMPARE(logged.count(QStringLiteral("Sorvane: cannot write the session file ")), 2);
+        QCOMPARE(logged.count(QStringLiteral(" is written again\n")), 1);
     }
 
     // The File menu's new entries: their shortcuts, their status tips in the

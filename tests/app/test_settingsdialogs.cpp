@@ -11,11 +11,12 @@
 #include "CoreNotices.h"
 #include "FakeCamera.h"
 #include "ModalBoxes.h"
+#include "SettingsStore.h"
+#include "SlideAdvice.h"
 #include "SlideVideo.h"
 #include "SorvaneCore.h"
 #include "WindowTesting.h"
 #include "mainwindow.h"
-#include "SettingsStore.h"
 
 #include <QAction>
 #include <QApplication>
@@ -75,6 +76,9 @@ analysis::AnalysisSettings otherSettings()
     s.markerHue = {165, 180};
     s.markerLightness = {60, 200};
     s.markerSaturation = {40, 250};
+    s.stoneHue = {40, 110};
+    s.stoneLightness = {5, 90};
+    s.stoneSaturation = {0, 80};
     return s;
 }
 
@@ -124,6 +128,8 @@ private slots:
     void windowStartsWithStoredSettings();
     void runGivesAdvice_data();
     void runGivesAdvice();
+    void adviceNamesTheFailedStep_data();
+    void adviceNamesTheFailedStep();
 
 private:
     std::unique_ptr<QTemporaryDir> dir_;
@@ -157,14 +163,19 @@ void TestSettingsDialogs::analysisDialogShowsSettings()
     QCOMPARE(child<QDoubleSpinBox>(&dialog, "markerScale")->value(), 2.2);
     QCOMPARE(child<QSpinBox>(&dialog, "markerHueLow")->value(), 165);
     QCOMPARE(child<QSpinBox>(&dialog, "markerSaturationHigh")->value(), 250);
+    QCOMPARE(child<QSpinBox>(&dialog, "stoneHueHigh")->value(), 110);
+    QCOMPARE(child<QSpinBox>(&dialog, "stoneLightnessLow")->value(), 5);
+    QCOMPARE(child<QSpinBox>(&dialog, "stoneSaturationHigh")->value(), 80);
     QCOMPARE(dialog.settings(), otherSettings());
     QVERIFY(child<QLabel>(&dialog, "derived")->text().contains(QStringLiteral("11 px")));
 
     child<QDoubleSpinBox>(&dialog, "markerScale")->setValue(3.0);
     child<QSpinBox>(&dialog, "markerLightnessLow")->setValue(70);
+    child<QSpinBox>(&dialog, "stoneLightnessLow")->setValue(12);
     analysis::AnalysisSettings expected = otherSettings();
     expected.markerScale = 3.0;
     expected.markerLightness.low = 70;
+    expected.stoneLightness.low = 12;
     QCOMPARE(dialog.settings(), expected);
     QCOMPARE(
         child<QLabel>(&dialog, "derived")->text(),
@@ -203,6 +214,14 @@ void TestSettingsDialogs::rangesMustBeOrdered_data()
                                          << "markerSaturationHigh" << 1 << 0 << false;
     QTest::newRow("whole plane") << "markerSaturationLow"
                                  << "markerSaturationHigh" << 0 << 255 << true;
+    QTest::newRow("stone hue reversed") << "stoneHueLow"
+                                        << "stoneHueHigh" << 110 << 40 << false;
+    QTest::newRow("stone lightness reversed") << "stoneLightnessLow"
+                                              << "stoneLightnessHigh" << 91 << 90 << false;
+    QTest::newRow("stone lightness from 0") << "stoneLightnessLow"
+                                            << "stoneLightnessHigh" << 0 << 90 << true;
+    QTest::newRow("stone saturation reversed") << "stoneSaturationLow"
+                                               << "stoneSaturationHigh" << 255 << 0 << false;
 }
 
 // A range that ends below its start cannot be confirmed.
@@ -549,6 +568,85 @@ void TestSettingsDialogs::runGivesAdvice()
                                    .arg(QLocale().toString(2.3, 'f', 1))),
                  qPrintable(text));
     }
+}
+
+void TestSettingsDialogs::adviceNamesTheFailedStep_data()
+{
+    QTest::addColumn<int>("step");
+    QTest::addColumn<bool>("seen"); // colours measured, and ranges suggested
+    QTest::addColumn<QStringList>("window");
+    QTest::addColumn<QStringList>("tool");
+
+    const auto noMarker = static_cast<int>(FailedStep::NoMarker);
+    const auto noEdges = static_cast<int>(FailedStep::NoStoneEdges);
+    const auto rejected = static_cast<int>(FailedStep::Rejected);
+    QTest::newRow("no marker, nothing seen")
+        << noMarker << false << QStringList{"Nessun marcatore trovato in 200 frame"}
+        << QStringList{"no marker found in 200 frames"};
+    QTest::newRow("no marker, a dark one seen")
+        << noMarker << true
+        << QStringList{"Nessun marcatore trovato in 200 frame, ma in 40 dei 100 frame esaminati",
+                       "luminosità 72 (intervallo 80–180)",
+                       "Accanto, la pietra: luminosità 16 "
+                       "(intervallo 30–90)",
+                       "Provare in File → Impostazioni analisi…: luminosità del marcatore "
+                       "62–180, luminosità della pietra 6–90."}
+        << QStringList{"no marker found in 200 frames, but 40 of the 100 frames searched",
+                       "lightness 72 (range 80-180)",
+                       "the stone beside it: lightness 16 (range 30-90)",
+                       "try --marker-lightness 62-180 --stone-lightness 6-90"};
+    QTest::newRow("no stone edges")
+        << noEdges << true
+        << QStringList{"Nessun punto tenuto: marcatore trovato in 150 frame su 200, ma nessun "
+                       "bordo della pietra sulla sua riga in 150 frame.",
+                       "Accanto al marcatore, la pietra: luminosità 16 (intervallo 30–90)",
+                       "luminosità della pietra 6–90"}
+        << QStringList{"no record kept of 200 frames: a marker was found in 150 frames, but no "
+                       "stone edges on its row in 150 frames",
+                       "the stone beside the marker: lightness 16 (range 30-90)",
+                       "--stone-lightness 6-90"};
+    QTest::newRow("every marker rejected")
+        << rejected << false
+        << QStringList{"Nessun punto tenuto su 200 frame: ogni marcatore è stato scartato"}
+        << QStringList{"no record kept of 200 frames: every marker was rejected"};
+}
+
+// Each step that can fail is named in both wordings, with the colours seen
+// against their ranges and the ranges to try.
+void TestSettingsDialogs::adviceNamesTheFailedStep()
+{
+    QFETCH(int, step);
+    QFETCH(bool, seen);
+    QFETCH(QStringList, window);
+    QFETCH(QStringList, tool);
+
+    SlideDiagnosis d;
+    d.step = static_cast<FailedStep>(step);
+    d.framesFed = 200;
+    if (d.step == FailedStep::NoStoneEdges) {
+        d.markerFrames = 150;
+        d.edgelessFrames = 150;
+    }
+    if (seen) {
+        d.stone = {60, 16, 20};
+        d.suggested.stoneLightness = {6, 90};
+        if (d.step == FailedStep::NoMarker) {
+            d.probedFrames = 100;
+            d.blobFrames = 40;
+            d.marker = {175, 72, 120};
+            d.suggested.markerLightness = {62, 180};
+        }
+    }
+    const QString windowText = slideAdvice(d, MarkerSizeHint());
+    const QString toolText = slideAdviceForTool(d, MarkerSizeHint());
+    for (const QString& part : window)
+        QVERIFY2(windowText.contains(part), qPrintable(windowText));
+    for (const QString& part : tool)
+        QVERIFY2(toolText.contains(part), qPrintable(toolText));
+    QCOMPARE(windowText.startsWith(window.first()), true);
+    QCOMPARE(toolText.startsWith(tool.first()), true);
+    QCOMPARE(windowText.contains(QStringLiteral("Provare")), seen);
+    QCOMPARE(toolText.contains(QStringLiteral("try --")), seen);
 }
 
 QTEST_MAIN(TestSettingsDialogs)

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QSet>
 #include <QTranslator>
@@ -109,6 +110,8 @@ private slots:
     void translatesTexts_data();
     void translatesTexts();
     void everySourceTextTranslated();
+    void buildTreeProgramSpeaksEnglish_data();
+    void buildTreeProgramSpeaksEnglish();
 };
 
 void TestTranslations::lookupByLocale_data()
@@ -242,6 +245,39 @@ void TestTranslations::everySourceTextTranslated()
     // Both contexts of the program are present, so the scan did see them.
     QVERIFY(contexts.contains(QStringLiteral("MainWindow")));
     QVERIFY(contexts.contains(QStringLiteral("QObject")));
+}
+
+// The program run from the build tree speaks the language of LANG: it finds
+// its translation beside it, the build tree having no installed folder.
+void TestTranslations::buildTreeProgramSpeaksEnglish_data()
+{
+    QTest::addColumn<QString>("lang");
+    QTest::addColumn<QString>("firstLine");
+
+    QTest::newRow("en_US.UTF-8") << "en_US.UTF-8"
+                                 << "Usage: Sorvane [--] [VIDEO...]";
+    QTest::newRow("it_IT.UTF-8") << "it_IT.UTF-8"
+                                 << "Uso: Sorvane [--] [VIDEO...]";
+}
+
+void TestTranslations::buildTreeProgramSpeaksEnglish()
+{
+    QFETCH(QString, lang);
+    QFETCH(QString, firstLine);
+
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANGUAGE"})
+        environment.remove(QLatin1String(name));
+    environment.insert(QStringLiteral("LANG"), lang);
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    QProcess program;
+    program.setProcessEnvironment(environment);
+    program.start(QStringLiteral(SORVANE_PROGRAM_PATH), {QStringLiteral("--help")});
+    QVERIFY(program.waitForFinished(-1));
+    QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(program.exitCode(), 0);
+    const QString help = QString::fromUtf8(program.readAllStandardOutput());
+    QCOMPARE(help.section(QLatin1Char('\n'), 0, 0), firstLine);
 }
 
 QTEST_MAIN(TestTranslations)

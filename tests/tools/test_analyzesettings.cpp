@@ -7,10 +7,10 @@
 #include "CameraList.h"
 #include "Exactness.h"
 #include "ReferenceAnalysis.h"
+#include "SettingsStore.h"
 #include "SlideVideo.h"
 #include "ToolCsv.h"
 #include "ToolRun.h"
-#include "SettingsStore.h"
 
 #include <QDir>
 #include <QFile>
@@ -235,6 +235,25 @@ void TestAnalyzeSettings::badSettings_data()
         << QStringList{"--settings", "bad.ini"}
         << QByteArray("[analysis]\nmarkerSaturationLow=90\nmarkerSaturationHigh=80\n")
         << "marker saturation range 90..80 starts above its end";
+    QTest::newRow("reversed stone range in the file")
+        << QStringList{"--settings", "bad.ini"}
+        << QByteArray("[analysis]\nstoneLightnessLow=95\nstoneLightnessHigh=90\n")
+        << "stone lightness range 95..90 starts above its end";
+    QTest::newRow("stone hue beyond its plane")
+        << QStringList{"--settings", "bad.ini"} << QByteArray("[analysis]\nstoneHueHigh=181\n")
+        << "analysis/stoneHueHigh: '181' is not a whole number from 0 to 180";
+    QTest::newRow("--stone-lightness reversed")
+        << QStringList{"--stone-lightness", "90-30"} << QByteArray()
+        << "invalid --stone-lightness '90-30': expected LOW-HIGH, whole numbers from 0 to 255";
+    QTest::newRow("--marker-hue beyond its plane")
+        << QStringList{"--marker-hue", "170-200"} << QByteArray()
+        << "invalid --marker-hue '170-200'";
+    QTest::newRow("--stone-saturation not a range")
+        << QStringList{"--stone-saturation", "5"} << QByteArray()
+        << "invalid --stone-saturation '5'";
+    QTest::newRow("--stone-hue twice")
+        << QStringList{"--stone-hue", "40-100", "--stone-hue", "40-110"} << QByteArray()
+        << "--stone-hue given more than once";
 }
 
 // A bad value is a usage error (exit 2) that names it; nothing is analysed

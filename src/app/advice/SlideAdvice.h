@@ -13,3 +13,10 @@
 // marker scale that would find them.
 QString markerSizeAdvice(const MarkerSizeHint& hint);
 QString markerSizeAdviceForTool(const MarkerSizeHint& hint);
+
+// Which step failed when a slide kept no record (SlideDiagnosis): no marker
+// seen, markers of the wrong size (the advice above, from hint), or markers
+// without stone edges on their row; with the colours seen where they lie
+// outside their ranges, and the ranges to try. Empty when records were kept.
+QString slideAdvice(const SlideDiagnosis& diagnosis, const MarkerSizeHint& hint);
+QString slideAdviceForTool(const SlideDiagnosis& diagnosis, const MarkerSizeHint& hint);

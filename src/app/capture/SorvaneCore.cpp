@@ -106,13 +106,15 @@ void plotSlide(QCustomPlot& widget_grafico, FinishedSlide& slide)
         listener->slideDrawn(slide);
 }
 
-// A slide that kept nothing while marker-coloured blobs of the wrong size
-// were seen says which setting would find them.
-void adviseOnMarkerSize(const SlideTracker& slide, const FinishedSlide& finished)
+// A slide that kept nothing says which step failed and which settings would
+// let it succeed: blobs of the wrong size, no marker, or no stone edges.
+void adviseOnSlide(const SlideTracker& slide, const FinishedSlide& finished)
 {
     const MarkerSizeHint hint = slide.markerSizeHint(finished.kept.size());
-    if (hint.applies)
-        emit CoreNotices::instance().slideHint(markerSizeAdvice(hint));
+    const SlideDiagnosis diagnosis = slide.diagnosis(finished.kept.size());
+    if (diagnosis.step == FailedStep::None)
+        return;
+    emit CoreNotices::instance().slideHint(slideAdvice(diagnosis, hint));
 }
 
 // After a slide: the next waiting video follows while the run is still
@@ -151,7 +153,7 @@ void cameraSlide(QLabel& label_video, QCustomPlot& widget_grafico)
     finished.frames = slide.frames();
     finished.kept = slide.finish();
     plotSlide(widget_grafico, finished);
-    adviseOnMarkerSize(slide, finished);
+    adviseOnSlide(slide, finished);
     afterSlide();
 }
 
@@ -201,9 +203,15 @@ void fileSlide(QLabel& label_video, QCustomPlot& widget_grafico)
     }
     finished.kept = slide.finish();
     plotSlide(widget_grafico, finished);
-    adviseOnMarkerSize(slide, finished);
-    if (video.problem() == VideoProblem::Broken && listener != nullptr)
+    adviseOnSlide(slide, finished);
+    if (video.problem() == VideoProblem::Broken && listener != nullptr) {
         listener->videoFailed(finished.file, VideoProblem::Broken);
+    } else if (!more && listener != nullptr) {
+        // The file's end was reached: it may lie before the declared end.
+        const VideoEnding ending = video.ending();
+        if (ending.end != VideoEnd::Whole)
+            listener->videoEndedEarly(finished.file, ending);
+    }
     afterSlide();
 }
 
@@ -250,7 +258,10 @@ void videoStart(QString openPath, QLabel& label_video, QCustomPlot& widget_grafi
             if (readCamera() && modeChanged)
                 s = origin.size();
             notifyFrameRead(origin);
-            writeImage(label_video);
+            // With no source open (no camera), the picture keeps the last
+            // frame shown, a file slide's last analysed frame included.
+            if (captVideo.isOpened() || videoFile.isOpened())
+                writeImage(label_video);
         }
         waitInLoop(kLiveWaitMs);
     }

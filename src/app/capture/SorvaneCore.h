@@ -133,6 +133,14 @@ public:
     virtual void slideDrawn(const FinishedSlide& slide) = 0;
     // A video gave no slide (or its slide ended at a decoder failure).
     virtual void videoFailed(const QString& file, VideoProblem problem) = 0;
+    // A video's decoding stopped before the end its container declares
+    // (truncated or damaged): its slide holds the frames before.
+    virtual void videoEndedEarly(const QString& file, const VideoEnding& ending)
+    {
+        Q_UNUSED(file)
+        Q_UNUSED(ending)
+    }
+
     // The run state went back to 0 without anyone asking.
     virtual void runEnded() = 0;
 };

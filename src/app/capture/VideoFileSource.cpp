@@ -5,7 +5,9 @@
 bool VideoFileSource::open(const QString& path)
 {
     capture_.release();
+    reach_ = DecodedReach();
     const QByteArray name = QFile::encodeName(path);
+    name_ = name;
     problem_ = checkVideoFile(name).problem;
     if (problem_ != VideoProblem::None)
         return false;
@@ -28,5 +30,13 @@ bool VideoFileSource::read(cv::Mat& frame)
         frame.release();
         problem_ = VideoProblem::Broken;
     }
-    return !frame.empty();
+    if (frame.empty())
+        return false;
+    reach_.frameRead(capture_.get(cv::CAP_PROP_POS_MSEC) / 1000.0);
+    return true;
+}
+
+VideoEnding VideoFileSource::ending() const
+{
+    return judgeVideoEnding(name_.toStdString(), reach_, capture_.get(cv::CAP_PROP_FPS));
 }

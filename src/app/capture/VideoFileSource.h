@@ -3,6 +3,7 @@
 #include <QString>
 
 #include "UprightVideo.h"
+#include "VideoEnding.h"
 #include "VideoFileCheck.h"
 
 #include <opencv2/core.hpp>
@@ -20,8 +21,14 @@ public:
     // result is false.
     bool read(cv::Mat& frame);
     VideoProblem problem() const { return problem_; }
+    // How far the frames read reach, and whether that is the end the file
+    // declares (VideoEnding); judged when asked, after the last read.
+    const DecodedReach& reach() const { return reach_; }
+    VideoEnding ending() const;
 
 private:
     UprightVideo capture_;
     VideoProblem problem_ = VideoProblem::None;
+    QByteArray name_;
+    DecodedReach reach_;
 };

@@ -14,3 +14,9 @@ void splitPath(const QByteArray& path, QByteArray& folder, QByteArray& name);
 // The canonical path of an existing file, after symbolic links; empty (errno
 // set) when it cannot be resolved.
 QByteArray realPath(const QByteArray& path);
+
+// The canonical path that a file written at path ends up at: realPath for an
+// existing file; for a name that does not exist, its symbolic links followed
+// (a dangling one to the file it names) and its folder made canonical. Empty
+// when the folder does not exist or the links loop.
+QByteArray resolvedPath(const QByteArray& path);

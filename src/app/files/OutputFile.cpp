@@ -2,7 +2,11 @@
 
 #include "FilePaths.h"
 
+#include <atomic>
 #include <cerrno>
+#include <climits>
+#include <csignal>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -28,6 +32,47 @@ void syncFolder(const QByteArray& folder)
     ::close(fd);
 }
 
+// The temporary files that exist now, for a signal handler to remove: the
+// handler may only read memory that no allocation moves, so the names are
+// copied into fixed slots. A slot is free, claimed while its name is copied,
+// or holding a whole name, which alone the handler removes.
+constexpr int kTemporarySlots = 16;
+enum SlotState { kFree = 0, kClaimed = 1, kHeld = 2 };
+char temporaryNames[kTemporarySlots][PATH_MAX];
+std::atomic<int> temporaryState[kTemporarySlots];
+
+int registerTemporary(const QByteArray& name)
+{
+    if (name.size() >= PATH_MAX)
+        return -1;
+    for (int i = 0; i < kTemporarySlots; ++i) {
+        int expected = kFree;
+        if (temporaryState[i].compare_exchange_strong(expected, kClaimed)) {
+            std::memcpy(temporaryNames[i], name.constData(),
+                        static_cast<std::size_t>(name.size()) + 1);
+            temporaryState[i].store(kHeld);
+            return i;
+        }
+    }
+    return -1;
+}
+
+void unregisterTemporary(int slot)
+{
+    if (slot >= 0)
+        temporaryState[slot].store(kFree);
+}
+
+extern "C" void removeTemporariesAndEnd(int signal)
+{
+    for (int i = 0; i < kTemporarySlots; ++i)
+        if (temporaryState[i].load() == kHeld)
+            ::unlink(temporaryNames[i]);
+    // The process then ends as the signal ends it, with its usual status.
+    std::signal(signal, SIG_DFL);
+    std::raise(signal);
+}
+
 } // namespace
 
 OutputFile::OutputFile(QByteArray path) : path_(std::move(path)) {}
@@ -38,6 +83,20 @@ OutputFile::~OutputFile()
         ::close(fd_);
     if (!temporary_.isEmpty())
         ::unlink(temporary_.constData());
+    unregisterTemporary(slot_);
+}
+
+void OutputFile::removeTemporariesOnSignals(std::initializer_list<int> signalNumbers)
+{
+    for (const int signal : signalNumbers) {
+        struct sigaction action = {};
+        action.sa_handler = removeTemporariesAndEnd;
+        sigemptyset(&action.sa_mask);
+        // Every signal of the set waits while one of them is handled.
+        for (const int other : signalNumbers)
+            sigaddset(&action.sa_mask, other);
+        ::sigaction(signal, &action, nullptr);
+    }
 }
 
 bool OutputFile::fail(const QString& what)
@@ -63,8 +122,9 @@ bool OutputFile::open()
     if (exists && ::access(path_.constData(), W_OK) != 0)
         return fail(systemErrorText(errno));
 
-    // Through a symbolic link the file it names is replaced, not the link.
-    target_ = exists ? realPath(path_) : path_;
+    // Through a symbolic link the file it names is written, not the link,
+    // also when that file does not exist yet.
+    target_ = resolvedPath(path_);
     if (target_.isEmpty())
         return fail(systemErrorText(errno));
     QByteArray folder;
@@ -75,6 +135,7 @@ bool OutputFile::open()
     if (fd_ < 0)
         return fail(systemErrorText(errno));
     temporary_ = pattern;
+    slot_ = registerTemporary(temporary_);
     if (::fchmod(fd_, exists ? (info.st_mode & 07777) : newFileMode()) != 0)
         return fail(systemErrorText(errno));
     return true;
@@ -120,6 +181,8 @@ bool OutputFile::commit()
     if (::rename(temporary_.constData(), target_.constData()) != 0)
         return fail(systemErrorText(errno));
     temporary_.clear();
+    unregisterTemporary(slot_);
+    slot_ = -1;
     QByteArray folder;
     QByteArray name;
     splitPath(target_, folder, name);

@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <initializer_list>
+
 // A file written whole or not at all: to a temporary file beside it, synced,
 // renamed into place only when complete, and its folder synced, so that a
 // crash at any moment leaves either the old file or the new one. A symbolic
@@ -24,6 +26,11 @@ public:
     bool commit();
     QString errorString() const { return error_; }
 
+    // Makes the signals given (SIGINT, SIGTERM, SIGHUP, ...) remove the
+    // temporary files of the outputs not committed yet before the process
+    // ends as the signal would end it: the files in place stay as they were.
+    static void removeTemporariesOnSignals(std::initializer_list<int> signalNumbers);
+
 private:
     bool fail(const QString& what);
 
@@ -31,6 +38,8 @@ private:
     QByteArray target_;
     QByteArray temporary_;
     int fd_ = -1;
+    // The temporary file's slot among those a signal removes; -1 for none.
+    int slot_ = -1;
     bool inPlace_ = false;
     QString error_;
 };

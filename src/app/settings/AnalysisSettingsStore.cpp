@@ -34,6 +34,18 @@ const BoundKey kBoundKeys[] = {
      analysis::kLevelBounds},
     {"markerSaturationHigh", &analysis::Range::high, &analysis::AnalysisSettings::markerSaturation,
      analysis::kLevelBounds},
+    {"stoneHueLow", &analysis::Range::low, &analysis::AnalysisSettings::stoneHue,
+     analysis::kHueBounds},
+    {"stoneHueHigh", &analysis::Range::high, &analysis::AnalysisSettings::stoneHue,
+     analysis::kHueBounds},
+    {"stoneLightnessLow", &analysis::Range::low, &analysis::AnalysisSettings::stoneLightness,
+     analysis::kLevelBounds},
+    {"stoneLightnessHigh", &analysis::Range::high, &analysis::AnalysisSettings::stoneLightness,
+     analysis::kLevelBounds},
+    {"stoneSaturationLow", &analysis::Range::low, &analysis::AnalysisSettings::stoneSaturation,
+     analysis::kLevelBounds},
+    {"stoneSaturationHigh", &analysis::Range::high, &analysis::AnalysisSettings::stoneSaturation,
+     analysis::kLevelBounds},
 };
 
 // A value as written: an INI value with a comma reads as a list.

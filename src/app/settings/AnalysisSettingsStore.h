@@ -19,6 +19,12 @@ class QSettings;
 //   markerLightnessHigh=180
 //   markerSaturationLow=50
 //   markerSaturationHigh=255
+//   stoneHueLow=45
+//   stoneHueHigh=105
+//   stoneLightnessLow=30
+//   stoneLightnessHigh=90
+//   stoneSaturationLow=5
+//   stoneSaturationHigh=70
 //
 // A missing key keeps its default value.
 

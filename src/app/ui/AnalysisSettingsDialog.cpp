@@ -58,6 +58,16 @@ AnalysisSettingsDialog::AnalysisSettingsDialog(const analysis::AnalysisSettings&
     saturationLow_ = boundBox(QStringLiteral("markerSaturationLow"), analysis::kLevelBounds, this);
     saturationHigh_ =
         boundBox(QStringLiteral("markerSaturationHigh"), analysis::kLevelBounds, this);
+    stoneHueLow_ = boundBox(QStringLiteral("stoneHueLow"), analysis::kHueBounds, this);
+    stoneHueHigh_ = boundBox(QStringLiteral("stoneHueHigh"), analysis::kHueBounds, this);
+    stoneLightnessLow_ =
+        boundBox(QStringLiteral("stoneLightnessLow"), analysis::kLevelBounds, this);
+    stoneLightnessHigh_ =
+        boundBox(QStringLiteral("stoneLightnessHigh"), analysis::kLevelBounds, this);
+    stoneSaturationLow_ =
+        boundBox(QStringLiteral("stoneSaturationLow"), analysis::kLevelBounds, this);
+    stoneSaturationHigh_ =
+        boundBox(QStringLiteral("stoneSaturationHigh"), analysis::kLevelBounds, this);
 
     derived_ = new QLabel(this);
     derived_->setObjectName(QStringLiteral("derived"));
@@ -78,6 +88,13 @@ AnalysisSettingsDialog::AnalysisSettingsDialog(const analysis::AnalysisSettings&
                  rangeRow(lightnessLow_, lightnessHigh_, this));
     form->addRow(tr("Saturazione del marcatore (0–255)"),
                  rangeRow(saturationLow_, saturationHigh_, this));
+    // The stone's body: pixels of its lightness range whose hue or
+    // saturation lies in range.
+    form->addRow(tr("Tonalità della pietra (0–180)"), rangeRow(stoneHueLow_, stoneHueHigh_, this));
+    form->addRow(tr("Luminosità della pietra (0–255)"),
+                 rangeRow(stoneLightnessLow_, stoneLightnessHigh_, this));
+    form->addRow(tr("Saturazione della pietra (0–255)"),
+                 rangeRow(stoneSaturationLow_, stoneSaturationHigh_, this));
 
     buttons_ = new QDialogButtonBox(
         QDialogButtonBox::Ok | QDialogButtonBox::Cancel | QDialogButtonBox::RestoreDefaults, this);
@@ -96,8 +113,9 @@ AnalysisSettingsDialog::AnalysisSettingsDialog(const analysis::AnalysisSettings&
 
     connect(scale_, QOverload<double>::of(&QDoubleSpinBox::valueChanged), this,
             &AnalysisSettingsDialog::updateState);
-    for (QSpinBox* box :
-         {hueLow_, hueHigh_, lightnessLow_, lightnessHigh_, saturationLow_, saturationHigh_})
+    for (QSpinBox* box : {hueLow_, hueHigh_, lightnessLow_, lightnessHigh_, saturationLow_,
+                          saturationHigh_, stoneHueLow_, stoneHueHigh_, stoneLightnessLow_,
+                          stoneLightnessHigh_, stoneSaturationLow_, stoneSaturationHigh_})
         connect(box, QOverload<int>::of(&QSpinBox::valueChanged), this,
                 &AnalysisSettingsDialog::updateState);
 
@@ -111,6 +129,9 @@ analysis::AnalysisSettings AnalysisSettingsDialog::settings() const
     s.markerHue = {hueLow_->value(), hueHigh_->value()};
     s.markerLightness = {lightnessLow_->value(), lightnessHigh_->value()};
     s.markerSaturation = {saturationLow_->value(), saturationHigh_->value()};
+    s.stoneHue = {stoneHueLow_->value(), stoneHueHigh_->value()};
+    s.stoneLightness = {stoneLightnessLow_->value(), stoneLightnessHigh_->value()};
+    s.stoneSaturation = {stoneSaturationLow_->value(), stoneSaturationHigh_->value()};
     return s;
 }
 
@@ -123,6 +144,12 @@ void AnalysisSettingsDialog::setSettings(const analysis::AnalysisSettings& setti
     lightnessHigh_->setValue(settings.markerLightness.high);
     saturationLow_->setValue(settings.markerSaturation.low);
     saturationHigh_->setValue(settings.markerSaturation.high);
+    stoneHueLow_->setValue(settings.stoneHue.low);
+    stoneHueHigh_->setValue(settings.stoneHue.high);
+    stoneLightnessLow_->setValue(settings.stoneLightness.low);
+    stoneLightnessHigh_->setValue(settings.stoneLightness.high);
+    stoneSaturationLow_->setValue(settings.stoneSaturation.low);
+    stoneSaturationHigh_->setValue(settings.stoneSaturation.high);
     updateState();
 }
 
@@ -134,9 +161,10 @@ void AnalysisSettingsDialog::updateState()
                           .arg(locale.toString(static_cast<double>(s.spotMinArea()), 'g', 4))
                           .arg(locale.toString(static_cast<double>(s.spotMaxArea()), 'g', 4))
                           .arg(s.scanStart()));
-    const bool ordered = s.markerHue.low <= s.markerHue.high &&
-                         s.markerLightness.low <= s.markerLightness.high &&
-                         s.markerSaturation.low <= s.markerSaturation.high;
+    bool ordered = true;
+    for (const analysis::Range& r : {s.markerHue, s.markerLightness, s.markerSaturation, s.stoneHue,
+                                     s.stoneLightness, s.stoneSaturation})
+        ordered = ordered && r.low <= r.high;
     problem_->setText(ordered ? QString()
                               : tr("Ogni intervallo deve andare da un minimo a un massimo non "
                                    "più piccolo."));

@@ -9,7 +9,8 @@ class QDoubleSpinBox;
 class QLabel;
 class QSpinBox;
 
-// "Impostazioni analisi…": the marker scale and the marker's colour ranges,
+// "Impostazioni analisi…": the marker scale and the colour ranges of the
+// marker and of the stone,
 // with "Valori predefiniti" to bring back the defaults. The window's store
 // keeps them (the group read by sorvane-analyze --settings).
 class AnalysisSettingsDialog : public QDialog
@@ -40,6 +41,12 @@ private:
     QSpinBox* lightnessHigh_ = nullptr;
     QSpinBox* saturationLow_ = nullptr;
     QSpinBox* saturationHigh_ = nullptr;
+    QSpinBox* stoneHueLow_ = nullptr;
+    QSpinBox* stoneHueHigh_ = nullptr;
+    QSpinBox* stoneLightnessLow_ = nullptr;
+    QSpinBox* stoneLightnessHigh_ = nullptr;
+    QSpinBox* stoneSaturationLow_ = nullptr;
+    QSpinBox* stoneSaturationHigh_ = nullptr;
     QLabel* derived_ = nullptr;
     QLabel* problem_ = nullptr;
     QDialogButtonBox* buttons_ = nullptr;

@@ -52,6 +52,11 @@ QStringList translationFolders(const QString& programDir)
     return folders;
 }
 
+QString besideProgramTranslations(const QString& programDir)
+{
+    return QDir(programDir).filePath(QStringLiteral("translations"));
+}
+
 bool loadTranslation(QTranslator& translator, const QString& locale, const QStringList& folders)
 {
     const QString name = QStringLiteral("sorvane_") + locale;

@@ -18,6 +18,11 @@ QString desktopId();
 // holds the program in programDir.
 QStringList translationFolders(const QString& programDir);
 
+// The folder beside the program where the build tree keeps the compiled
+// translations (programDir/translations), searched after the installed ones
+// so that the program run from the build tree speaks the user's language.
+QString besideProgramTranslations(const QString& programDir);
+
 // Loads "sorvane_" + locale into translator from the first folder that has
 // it, with the translator's usual fallback from language_COUNTRY to the
 // language alone. False when no folder has one.

@@ -7,6 +7,7 @@
 #include "DisplayPlot.h"
 #include "InstallPaths.h"
 #include "OutputFile.h"
+#include "ProblemList.h"
 #include "SlideCsv.h"
 #include "SorvaneCore.h"
 
@@ -33,11 +34,13 @@
 #include <QSplitter>
 #include <QStandardPaths>
 #include <QStatusBar>
+#include <QStyle>
 #include <QTimer>
 #include <QUrl>
 
 #include <qcustomplot.h>
 
+#include <cstdio>
 #include <cstdlib>
 
 namespace {
@@ -154,10 +157,14 @@ MainWindow::MainWindow(QWidget* parent, const QStringList& videoFiles)
     viewSplitter_->setStretchFactor(1, 2);
     viewSplitter_->setSizes({3000, 2000});
 
+    problems_ = new ProblemList(this);
+
     auto* central = new QWidget(this);
     auto* layout = new QGridLayout(central);
     layout->addWidget(button_start, 0, 0, 1, 1);
     layout->addWidget(viewSplitter_, 1, 0, 3, 5);
+    layout->addWidget(problems_, 4, 0, 1, 5);
+    layout->setRowStretch(2, 1);
     layout->addWidget(button_reset, 0, 2, 1, 1);
     layout->addWidget(button_resize, 0, 3, 1, 1);
     layout->addWidget(button_save, 0, 4, 1, 1);
@@ -167,6 +174,7 @@ MainWindow::MainWindow(QWidget* parent, const QStringList& videoFiles)
 
     setCentralWidget(central);
     createStatusBar();
+    updateExportAction();
 
     setAcceptDrops(true);
     setRunListener(this);
@@ -186,7 +194,17 @@ void MainWindow::createStatusBar()
 {
     slideStatus_ = new QLabel(this);
     captureStatus_ = new QLabel(this);
+    sessionWarningIcon_ = new QLabel(this);
+    const int iconSide = slideStatus_->fontMetrics().height();
+    sessionWarningIcon_->setPixmap(
+        style()->standardIcon(QStyle::SP_MessageBoxWarning).pixmap(iconSide, iconSide));
+    sessionWarning_ = new QLabel(this);
+    sessionWarning_->setObjectName(QStringLiteral("sessionWarning"));
+    sessionWarningIcon_->setVisible(false);
+    sessionWarning_->setVisible(false);
     statusBar()->addWidget(slideStatus_, 1);
+    statusBar()->addPermanentWidget(sessionWarningIcon_);
+    statusBar()->addPermanentWidget(sessionWarning_);
     statusBar()->addPermanentWidget(captureStatus_);
     showCapture();
     // A passing message (a menu's status tip, a note) takes the slide's
@@ -380,13 +398,23 @@ void MainWindow::applyPlotSettings(bool clearSlides)
     }
     configurePlotView(widget_grafico);
     widget_grafico->replot(QCustomPlot::rpRefreshHint);
-    if (clearSlides)
+    if (clearSlides) {
         setSlideNr(0);
+        updateExportAction();
+    }
+}
+
+void MainWindow::updateExportAction()
+{
+    exportAction_->setEnabled(!plotted_.isEmpty());
 }
 
 void MainWindow::on_button_reset_clicked()
 {
     applyPlotSettings(true);
+    // The last slide's line and its advice go with its curve.
+    slideStatus_->clear();
+    statusBar()->clearMessage();
 }
 
 void MainWindow::on_button_resize_clicked()
@@ -543,16 +571,34 @@ void MainWindow::slideFinished(const FinishedSlide& slide)
     // The slide reaches the disk before anything else happens to it.
     PlottedSlide plotted{slide.file, sourceOf(slide.file), slide.started, slide.kept};
     QString error;
-    if (!session_.append(exportRows(sessionSlides_, plotted), &error) && !sessionFailureShown_) {
-        sessionFailureShown_ = true;
-        showStatusMessage(
-            tr("Impossibile scrivere il file di sessione %1: %2")
-                .arg(QDir::toNativeSeparators(session_.filePath().isEmpty() ? session_.folder()
-                                                                            : session_.filePath()),
-                     error),
-            kNoteMs);
-    }
+    showSessionState(session_.append(exportRows(sessionSlides_, plotted), &error), error);
     ++sessionSlides_;
+}
+
+void MainWindow::showSessionState(bool written, const QString& error)
+{
+    const QString place = QDir::toNativeSeparators(
+        session_.filePath().isEmpty() ? session_.folder() : session_.filePath());
+    if (written) {
+        if (sessionFailing_)
+            std::fprintf(stderr, "Sorvane: the session file %s is written again\n",
+                         place.toLocal8Bit().constData());
+        sessionFailing_ = false;
+        sessionWarningIcon_->setVisible(false);
+        sessionWarning_->setVisible(false);
+        return;
+    }
+    // Every failed write is logged once; the warning stays until a write
+    // works again, the slides held meanwhile being written then.
+    std::fprintf(stderr, "Sorvane: cannot write the session file %s: %s\n",
+                 place.toLocal8Bit().constData(), error.toLocal8Bit().constData());
+    sessionFailing_ = true;
+    const QString text = tr("Impossibile scrivere il file di sessione %1: %2").arg(place, error);
+    sessionWarning_->setText(tr("File di sessione non scritto: %1").arg(error));
+    sessionWarning_->setToolTip(text);
+    sessionWarningIcon_->setToolTip(text);
+    sessionWarningIcon_->setVisible(true);
+    sessionWarning_->setVisible(true);
 }
 
 void MainWindow::slideDrawn(const FinishedSlide& slide)
@@ -563,6 +609,7 @@ void MainWindow::slideDrawn(const FinishedSlide& slide)
         slide.file.isEmpty() ? plotted.source : QFileInfo(slide.file).fileName();
     plotted_.resize(slide.slideNr);
     plotted_.append(plotted);
+    updateExportAction();
 
     // The curve just drawn is the plot's last one.
     if (widget_grafico->graphCount() > 0) {
@@ -610,16 +657,35 @@ QString MainWindow::problemText(VideoProblem problem) const
 
 void MainWindow::videoFailed(const QString& file, VideoProblem problem)
 {
+    // Listed, never in a box: the next file starts at once.
+    reportVideoProblem(
+        problem != VideoProblem::Broken,
+        tr("Video %1: %2").arg(QDir::toNativeSeparators(file), problemText(problem)));
+}
+
+void MainWindow::videoEndedEarly(const QString& file, const VideoEnding& ending)
+{
+    const QLocale locale;
+    const QString reached = locale.toString(ending.reachedSeconds, 'f', 2);
+    const QString declared = locale.toString(ending.declaredSeconds, 'f', 2);
     const QString text =
-        tr("Video %1: %2").arg(QDir::toNativeSeparators(file), problemText(problem));
-    // Told once the loop waits again, so that the box never opens in the
-    // middle of a slide's bookkeeping.
-    const QMessageBox::Icon icon =
-        problem == VideoProblem::Broken ? QMessageBox::Warning : QMessageBox::Critical;
-    QTimer::singleShot(0, this, [this, text, icon] {
-        QMessageBox box(icon, tr("Sorvane"), text, QMessageBox::Ok, this);
-        box.exec();
-    });
+        ending.end == VideoEnd::Truncated
+            ? tr("Video %1: troncato, il file finisce dopo %2 dei %3 byte dichiarati; decodifica "
+                 "fermata a %4 s di %5 s (frame %6). La slide tiene i frame letti.")
+                  .arg(QDir::toNativeSeparators(file), QString::number(ending.length.fileBytes),
+                       QString::number(ending.length.declaredBytes), reached, declared,
+                       QString::number(ending.frames))
+            : tr("Video %1: danneggiato, decodifica fermata a %2 s di %3 s (frame %4) dentro il "
+                 "file. La slide tiene i frame letti.")
+                  .arg(QDir::toNativeSeparators(file), reached, declared,
+                       QString::number(ending.frames));
+    reportVideoProblem(false, text);
+}
+
+void MainWindow::reportVideoProblem(bool error, const QString& text)
+{
+    problems_->add(error ? ProblemList::Severity::Error : ProblemList::Severity::Warning, text);
+    showStatusMessage(text, kNoteMs);
 }
 
 void MainWindow::runEnded()

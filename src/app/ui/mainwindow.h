@@ -20,6 +20,7 @@ class QLabel;
 class QMenu;
 class QPushButton;
 class QSplitter;
+class ProblemList;
 
 // The one window: the run and plot buttons, the live picture, the plot of the
 // slides with their legend, the menus and the status bar. It starts the
@@ -72,6 +73,12 @@ private:
     QSplitter* viewSplitter_ = nullptr;
     QLabel* slideStatus_ = nullptr;
     QLabel* captureStatus_ = nullptr;
+    // Shown while the session file cannot be written: an icon, and the
+    // reason beside it.
+    QLabel* sessionWarningIcon_ = nullptr;
+    QLabel* sessionWarning_ = nullptr;
+    // The problems of recorded videos, listed without holding the batch up.
+    ProblemList* problems_ = nullptr;
     QAction* openAction_ = nullptr;
     QAction* exportAction_ = nullptr;
     QAction* sessionsAction_ = nullptr;
@@ -93,7 +100,7 @@ private:
 
     SessionLog session_;
     int sessionSlides_ = 0;
-    bool sessionFailureShown_ = false;
+    bool sessionFailing_ = false;
     // The slides now on the plot, by curve index.
     QVector<PlottedSlide> plotted_;
 
@@ -125,6 +132,13 @@ private:
     void slideFinished(const FinishedSlide& slide) override;
     void slideDrawn(const FinishedSlide& slide) override;
     void videoFailed(const QString& file, VideoProblem problem) override;
+    void videoEndedEarly(const QString& file, const VideoEnding& ending) override;
+    // Lists a problem of a recorded video and tells it in the status bar.
+    void reportVideoProblem(bool error, const QString& text);
+    // Shows or hides the session file's warning after a write.
+    void showSessionState(bool written, const QString& error);
+    // Export is offered only while the plot has slides.
+    void updateExportAction();
     void runEnded() override;
 
 private slots:
