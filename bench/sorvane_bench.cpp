@@ -1,14 +1,21 @@
-// Speed of the frame analysis: per-frame cost of the plain reference and of
-// frameProcessing (with OpenCV's threads and with one thread) at 640x480,
-// 1280x720 and 1920x1080 on two kinds of frames: "real", decoded H.264 of
-// textured, blurred, noisy slides (RealisticSlide), and "drawn", the tests'
-// flat slides with a little noise. Then the cost of decoding the frames from
-// H.264 with cv::VideoCapture::read, and sorvane-analyze on a long 1080p clip
-// paired with decoding the clip alone; then the motion fit of a slide of 2000
-// records, beside the analysis of the slide's 2000 frames. After the table it
-// prints the ratios between them, all from this one run. It links the analysis
-// and the tests' analysis helpers, not the window: the frames per second of a
-// whole analysis run in the window's capture loop are sorvane_bench_window's.
+// Speed of the frame analysis: per-frame cost of frameProcessing (with
+// OpenCV's threads and with one thread) and of the plain reference at
+// 640x480, 1280x720 and 1920x1080 on two kinds of frames: "real", decoded
+// H.264 of textured, blurred, noisy slides (RealisticSlide), and "drawn", the
+// tests' flat slides with a little noise.
+//
+// The "asUsed" rows time the analysis as the window and the tool run it: each
+// frame is read from the H.264 file and analysed at once, while the decoder's
+// threads go on decoding the next frames on the cores; the reference then
+// analyses the same frame, timed the same way. The "inMemory" rows time the
+// analysis over frames held in memory, one after another, with nothing else
+// running. Then the cost of decoding the frames from H.264 with
+// cv::VideoCapture::read, and sorvane-analyze on a long 1080p clip paired with
+// decoding the clip alone; then the motion fit of a slide of 2000 records,
+// beside the analysis of the slide's 2000 frames. After the table it prints the
+// ratios between them, all from this one run. It links the analysis and the
+// tests' analysis helpers, not the window: the frames per second of a whole
+// analysis run in the window's capture loop are sorvane_bench_window's.
 //
 // Run it from the build folder:  ./bench/sorvane_bench
 // (Google Benchmark options apply, e.g. --benchmark_filter=1920x1080 or
@@ -21,6 +28,7 @@
 #include "ReferenceAnalysis.h"
 #include "SlideMotion.h"
 #include "SlideTracker.h"
+#include "UprightVideo.h"
 
 #include <QCoreApplication>
 #include <QProcess>
@@ -37,10 +45,14 @@
 #include <string>
 #include <vector>
 
+#include <time.h>
+
 namespace {
 
 using benchshared::kSlideFrames;
 constexpr int kDecodeRepeats = 4;
+// Frames analysed by each "asUsed" row: twice through its clip.
+constexpr int kAsUsedFrames = 2 * kSlideFrames * kDecodeRepeats;
 // The batch clip: 2000 frames, long enough that starting the tool is a small
 // share of its time.
 constexpr int kBatchRepeats = 125;
@@ -140,6 +152,80 @@ void programFrameOneThread(benchmark::State& state, const FrameSet* set)
     cv::setNumThreads(1);
     programFrame(state, set);
     cv::setNumThreads(threads);
+}
+
+// Seconds of processor time that the calling thread has used.
+double threadSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
+}
+
+double secondsSince(std::chrono::steady_clock::time_point start)
+{
+    const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
+    return elapsed.count();
+}
+
+// The analysis as users get it: each frame is read from the H.264 file with
+// the capture that the window and the tool use (its decoder's threads go on
+// decoding the next frames meanwhile) and fed to the slide at once, as the
+// window's loop does; then the reference analyses a second conversion of the
+// same decoded frame, timed the same way. The time is frameProcessing's; the
+// counters are the reference's time and the processor time of the thread that
+// fed the frame (below the time when the thread waited for a core or for
+// helpers), seconds per frame. oneThread holds OpenCV to one thread for
+// frameProcessing only.
+void asUsedFrame(benchmark::State& state, const FrameSet* set, bool oneThread)
+{
+    UprightVideo capture;
+    SlideTracker slide(set->size);
+    Trace trace;
+    cv::Mat frame;
+    cv::Mat referenceInput;
+    cv::Mat output;
+    cv::Mat referenceOutput;
+    double seconds = 0;
+    double referenceSeconds = 0;
+    double cpuSeconds = 0;
+    const int threads = cv::getNumThreads();
+    for (auto _ : state) {
+        if (!capture.grab()) {
+            if (!capture.open(set->video) || !capture.grab()) {
+                state.SkipWithError("cannot read the H.264 video");
+                return;
+            }
+        }
+        // The reference's copy first, so that the frame analysed first is
+        // the one just converted, as a read gives it.
+        if (!capture.retrieve(referenceInput) || !capture.retrieve(frame)) {
+            state.SkipWithError("cannot read the H.264 video");
+            return;
+        }
+        if (slide.trace().size() + 1 >= static_cast<std::size_t>(analysis::kTraceStartRecords))
+            slide = SlideTracker(set->size);
+        trace.makeRoom();
+        if (oneThread)
+            cv::setNumThreads(1);
+        const double cpuStart = threadSeconds();
+        const auto start = std::chrono::steady_clock::now();
+        slide.feed(frame, output);
+        const double elapsed = secondsSince(start);
+        state.SetIterationTime(elapsed);
+        seconds += elapsed;
+        cpuSeconds += threadSeconds() - cpuStart;
+        if (oneThread)
+            cv::setNumThreads(threads);
+        const auto referenceStart = std::chrono::steady_clock::now();
+        referenceFrameProcessing(referenceInput, set->size, referenceOutput, 0, trace.best,
+                                 trace.traccia, trace.idTraccia);
+        referenceSeconds += secondsSince(referenceStart);
+    }
+    using benchmark::Counter;
+    state.counters["reference"] = Counter(referenceSeconds, Counter::kAvgIterations);
+    state.counters["cpu"] = Counter(cpuSeconds, Counter::kAvgIterations);
+    state.counters["ratio"] = seconds > 0 ? referenceSeconds / seconds : 0.0;
 }
 
 void decodeFrame(benchmark::State& state, const FrameSet* set)
@@ -312,19 +398,32 @@ void printRatios(const RatioReporter& r, const std::vector<FrameSet>& sets)
     std::printf("\nRatios (from this run):\n");
     for (const FrameSet& set : sets) {
         const std::string n = set.kind + "/" + sizeName(set.size);
-        const std::string ref = "reference/" + n;
-        const std::string prog = "frameProcessing/" + n;
-        const std::string one = "frameProcessing1thread/" + n;
+        const std::string used = "asUsed/frameProcessing/" + n;
+        const std::string usedOne = "asUsed/frameProcessing1thread/" + n;
+        const std::string ref = "inMemory/reference/" + n;
+        const std::string prog = "inMemory/frameProcessing/" + n;
+        const std::string one = "inMemory/frameProcessing1thread/" + n;
         const std::string dec = "decode/" + n;
+        if (r.hasCounter(used, "ratio"))
+            std::printf("  %-15s  as used:   frameProcessing is %6.1f times faster than the "
+                        "reference\n",
+                        n.c_str(), r.counter(used, "ratio"));
+        if (r.hasCounter(usedOne, "ratio"))
+            std::printf("  %-15s  as used:   with one thread     %6.1f times faster than the "
+                        "reference\n",
+                        n.c_str(), r.counter(usedOne, "ratio"));
         if (r.has(ref) && r.has(prog))
-            std::printf("  %-15s  frameProcessing is %6.1f times faster than the reference\n",
+            std::printf("  %-15s  in memory: frameProcessing is %6.1f times faster than the "
+                        "reference\n",
                         n.c_str(), r.time(ref) / r.time(prog));
         if (r.has(ref) && r.has(one))
-            std::printf("  %-15s  with one thread     %6.1f times faster than the reference\n",
+            std::printf("  %-15s  in memory: with one thread     %6.1f times faster than the "
+                        "reference\n",
                         n.c_str(), r.time(ref) / r.time(one));
-        if (r.has(prog) && r.has(dec))
-            std::printf("  %-15s  frameProcessing takes %5.2f of the decode time of a frame\n",
-                        n.c_str(), r.time(prog) / r.time(dec));
+        if (r.has(used) && r.has(dec))
+            std::printf("  %-15s  as used:   frameProcessing takes %5.2f of the decode time of a "
+                        "frame\n",
+                        n.c_str(), r.time(used) / r.time(dec));
     }
     if (r.hasCounter("batch/1920x1080", "ratio"))
         std::printf("  sorvane-analyze on a 1080p H.264 clip takes %.2f times the time of "
@@ -373,14 +472,24 @@ int main(int argc, char** argv)
 
     for (const FrameSet& set : sets) {
         const std::string n = set.kind + "/" + sizeName(set.size);
-        benchmark::RegisterBenchmark(("reference/" + n).c_str(), referenceFrame, &set)
+        benchmark::RegisterBenchmark(("asUsed/frameProcessing/" + n).c_str(), asUsedFrame, &set,
+                                     false)
+            ->Unit(benchmark::kMillisecond)
+            ->UseManualTime()
+            ->Iterations(kAsUsedFrames);
+        benchmark::RegisterBenchmark(("asUsed/frameProcessing1thread/" + n).c_str(), asUsedFrame,
+                                     &set, true)
+            ->Unit(benchmark::kMillisecond)
+            ->UseManualTime()
+            ->Iterations(kAsUsedFrames);
+        benchmark::RegisterBenchmark(("inMemory/reference/" + n).c_str(), referenceFrame, &set)
             ->Unit(benchmark::kMillisecond)
             ->UseRealTime();
-        benchmark::RegisterBenchmark(("frameProcessing/" + n).c_str(), programFrame, &set)
+        benchmark::RegisterBenchmark(("inMemory/frameProcessing/" + n).c_str(), programFrame, &set)
             ->Unit(benchmark::kMillisecond)
             ->UseRealTime();
-        benchmark::RegisterBenchmark(("frameProcessing1thread/" + n).c_str(), programFrameOneThread,
-                                     &set)
+        benchmark::RegisterBenchmark(("inMemory/frameProcessing1thread/" + n).c_str(),
+                                     programFrameOneThread, &set)
             ->Unit(benchmark::kMillisecond)
             ->UseRealTime();
         benchmark::RegisterBenchmark(("decode/" + n).c_str(), decodeFrame, &set)

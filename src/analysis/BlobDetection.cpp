@@ -79,7 +79,25 @@ Foreground scanForeground(const cv::Mat& image, int lowestThreshold, cv::Range l
             continue;
         int rowLeft = -1;
         int rowRight = -1;
-        for (int x = 0; x < cols; ++x) {
+        int x = 0;
+#if CV_SIMD128
+        if (lowestThreshold >= 0) {
+            // Sixteen pixels at a time: the lit pixels of a spot mask's row
+            // are a few short runs, and the rest of the row is skipped.
+            const cv::v_uint8x16 level = cv::v_setall_u8(static_cast<uchar>(lowestThreshold));
+            for (; x + 16 <= cols; x += 16) {
+                unsigned lanes = static_cast<unsigned>(cv::v_signmask(cv::v_load(row + x) > level));
+                if (lanes == 0)
+                    continue;
+                if (rowLeft < 0)
+                    rowLeft = x + __builtin_ctz(lanes);
+                rowRight = x + 31 - __builtin_clz(lanes);
+                for (; lanes != 0; lanes &= lanes - 1)
+                    fg.present[static_cast<std::size_t>(row[x + __builtin_ctz(lanes)])] = true;
+            }
+        }
+#endif
+        for (; x < cols; ++x) {
             const int v = row[x];
             if (v > lowestThreshold) {
                 fg.present[static_cast<std::size_t>(v)] = true;

@@ -2,7 +2,93 @@
 
 #include "ColourTable.h"
 
+#if defined(__GNUC__) && defined(__x86_64__)
+#include <immintrin.h>
+#define SORVANE_AVX2_SCREEN 1
+#endif
+
 namespace rowkernels {
+
+namespace {
+
+#if SORVANE_AVX2_SCREEN
+
+// Per 32-byte chunk of 32 pixels (96 bytes), the lanes that hold a pixel's
+// blue.
+struct BlueLanes32
+{
+    alignas(32) uchar lanes[3][32];
+};
+
+constexpr BlueLanes32 blueLanes32()
+{
+    BlueLanes32 l{};
+    for (int chunk = 0; chunk < 3; ++chunk)
+        for (int i = 0; i < 32; ++i)
+            l.lanes[chunk][i] = (32 * chunk + i) % 3 == 0 ? 255 : 0;
+    return l;
+}
+
+constexpr BlueLanes32 kBlueLanes32 = blueLanes32();
+
+#define SORVANE_AVX2 __attribute__((target("avx2"), always_inline)) inline
+#define SORVANE_AVX2_LAMBDA __attribute__((target("avx2"), always_inline))
+
+SORVANE_AVX2 __m256i blueLanes32(int chunk)
+{
+    return _mm256_load_si256(reinterpret_cast<const __m256i*>(kBlueLanes32.lanes[chunk]));
+}
+
+// Saturating: non-zero in the blue lanes of the 32 bytes at c whose red and
+// blue exceed green by more than the margins red and blue.
+SORVANE_AVX2 __m256i qualifying32(const uchar* c, __m256i red, __m256i blue)
+{
+    const __m256i g = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(c + 1));
+    const __m256i r = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(c + 2));
+    const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(c));
+    return _mm256_min_epu8(_mm256_subs_epu8(_mm256_subs_epu8(r, g), red),
+                           _mm256_subs_epu8(_mm256_subs_epu8(b, g), blue));
+}
+
+// The screen of rowHasCandidate 32 pixels at a time, for processors with
+// AVX2 (the frame's every row goes through it, which made it the largest
+// share of the analysis): whether a pixel among the first cols - 1 qualifies.
+// The row must hold at least 33 pixels.
+__attribute__((target("avx2"))) bool screenAvx2(const uchar* row, int cols, int redOver,
+                                                int blueOver)
+{
+    const __m256i red = _mm256_set1_epi8(static_cast<char>(redOver - 1));
+    const __m256i blue = _mm256_set1_epi8(static_cast<char>(blueOver - 1));
+    const __m256i lanes0 = blueLanes32(0);
+    const __m256i lanes1 = blueLanes32(1);
+    const __m256i lanes2 = blueLanes32(2);
+    const auto block = [&](int x) SORVANE_AVX2_LAMBDA {
+        const uchar* p = row + 3 * x;
+        const __m256i a = _mm256_and_si256(qualifying32(p, red, blue), lanes0);
+        const __m256i b = _mm256_and_si256(qualifying32(p + 32, red, blue), lanes1);
+        const __m256i c = _mm256_and_si256(qualifying32(p + 64, red, blue), lanes2);
+        return _mm256_or_si256(a, _mm256_or_si256(b, c));
+    };
+    __m256i found = _mm256_setzero_si256();
+    // Each block is read two bytes past its 32 pixels: blocks end a pixel
+    // early, the last one where that allows, over pixels already looked at.
+    int x = 0;
+    for (; x + 33 <= cols; x += 32)
+        found = _mm256_or_si256(found, block(x));
+    if (x < cols - 1)
+        found = _mm256_or_si256(found, block(cols - 33));
+    return !_mm256_testz_si256(found, found);
+}
+
+bool hasAvx2()
+{
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    return avx2;
+}
+
+#endif
+
+} // namespace
 
 bool classifyRow(const uchar* eroded, uchar* dst, int cols, const MarkerColourTable& table)
 {
@@ -51,9 +137,19 @@ bool rowHasCandidate(const uchar* row, int cols, const MarkerColourTable& table)
 {
     const int redOver = table.minRedOverGreen();
     const int blueOver = table.minBlueOverGreen();
+    // Pixels from x on are still to be looked at. Only whether any pixel
+    // qualifies is asked, so the vector passes may look at a pixel twice:
+    // they cover all but the last pixel, which is looked at alone.
     int x = 0;
+#if SORVANE_AVX2_SCREEN
+    if (redOver > 0 && blueOver > 0 && cols >= 33 && hasAvx2()) {
+        if (screenAvx2(row, cols, redOver, blueOver))
+            return true;
+        x = cols - 1;
+    }
+#endif
 #if CV_SIMD128
-    if (redOver > 0 && blueOver > 0) {
+    if (x == 0 && redOver > 0 && blueOver > 0 && cols >= 17) {
         // Per chunk of 16 bytes, the lanes that hold a pixel's blue.
         alignas(16) static const uchar kBlue[3][16] = {
             {255, 0, 0, 255, 0, 0, 255, 0, 0, 255, 0, 0, 255, 0, 0, 255},
@@ -66,9 +162,8 @@ bool rowHasCandidate(const uchar* row, int cols, const MarkerColourTable& table)
         const cv::v_uint8x16 red = cv::v_setall_u8(static_cast<uchar>(redOver - 1));
         const cv::v_uint8x16 blue = cv::v_setall_u8(static_cast<uchar>(blueOver - 1));
         cv::v_uint8x16 found = cv::v_setzero_u8();
-        // Each chunk is read two bytes past its sixteen: stop a pixel early.
-        for (; x + 17 <= cols; x += 16) {
-            const uchar* p = row + 3 * x;
+        const auto block = [&](int first) {
+            const uchar* p = row + 3 * first;
             for (int chunk = 0; chunk < 3; ++chunk) {
                 const uchar* c = p + 16 * chunk;
                 const cv::v_uint8x16 g = cv::v_load(c + 1);
@@ -76,9 +171,16 @@ bool rowHasCandidate(const uchar* row, int cols, const MarkerColourTable& table)
                     cv::v_min(cv::v_load(c + 2) - g - red, cv::v_load(c) - g - blue);
                 found = cv::v_max(found, both & lanes[chunk]);
             }
-        }
+        };
+        // Each block is read two bytes past its sixteen pixels: blocks end a
+        // pixel early, the last one where that allows.
+        for (; x + 17 <= cols; x += 16)
+            block(x);
+        if (x < cols - 1)
+            block(cols - 17);
         if (cv::v_reduce_max(found) != 0)
             return true;
+        x = cols - 1;
     }
 #endif
     for (; x < cols; ++x) {

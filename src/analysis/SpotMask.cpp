@@ -32,6 +32,11 @@ constexpr int kDilateAnchor = kDilateSize / 2;
 // both compute (three eroded and four classified rows) a small share.
 constexpr int kStripeRows = 64;
 
+// A stripe's row buffers, left uninitialised: every byte is written before it
+// is read, and zeroing them for every stripe of every frame was 6% of the
+// analysis's instructions.
+using RowBuffer = cv::AutoBuffer<uchar, 1>;
+
 // The stone's colour test on the HLS of an eroded frame, with OpenCV's own
 // calls.
 cv::Mat stoneOfHls(const cv::Mat& hls, const analysis::AnalysisSettings& settings)
@@ -79,8 +84,10 @@ public:
         source_.adjustROI(top, bottom, left, right);
         offset_ = cv::Point(left, top);
         len_ = source_.cols * 3;
-        horizontal_.resize(static_cast<std::size_t>(len_) * kErodeSize);
-        eroded_.resize(static_cast<std::size_t>(len_) + 16);
+        horizontal_.allocate(static_cast<std::size_t>(len_) * kErodeSize);
+        // The 16 bytes past the row are read, but never decide a pixel.
+        eroded_.allocate(static_cast<std::size_t>(len_) + 16);
+        std::fill_n(eroded_.data() + len_, 16, uchar(0));
         std::fill(std::begin(held_), std::end(held_), -1);
     }
 
@@ -132,9 +139,9 @@ private:
     cv::Mat source_; // the frame and the pixels around it that the window reaches
     cv::Point offset_;
     int len_ = 0;
-    std::vector<uchar> horizontal_;
+    RowBuffer horizontal_;
     int held_[kErodeSize];
-    std::vector<uchar> eroded_;
+    RowBuffer eroded_;
     std::vector<signed char> candidates_; // per source row: -1 not known yet, 0 or 1
 };
 
@@ -166,8 +173,8 @@ cv::Range spotMaskStripe(const cv::Mat& bgr, cv::Mat& mask, int y0, int y1,
     const int s1 = std::min(rows, y1 - kDilateAnchor + kDilateSize - 1);
 
     ErodedRows eroded(bgr);
-    std::vector<uchar> classified(static_cast<std::size_t>(cols));
-    std::vector<uchar> spread(static_cast<std::size_t>(cols) * kDilateSize);
+    RowBuffer classified(static_cast<std::size_t>(cols));
+    RowBuffer spread(static_cast<std::size_t>(cols) * kDilateSize);
     int marked[kDilateSize];
     int next = y0;
     for (int y = s0; y < s1; ++y) {

@@ -367,8 +367,10 @@ void TestMenus::fileMenu()
             mnemonics.insert(QKeySequence::mnemonic(action->text()));
     QCOMPARE(mnemonics.size(), 10);
 
-    // Export waits for a slide on the plot: with none, it is not offered.
+    // Both exports wait for a slide on the plot: with none, they are not
+    // offered.
     QVERIFY(!actions.at(4)->isEnabled());
+    QVERIFY(!actions.at(5)->isEnabled());
     // Opening videos, opening data and saving ask for a file name; each
     // dialog is cancelled.
     for (int k : {0, 1, 3}) {

@@ -628,13 +628,16 @@ private slots:
         // Reset takes the slides, the legend and the last slide's line away,
         // and Export with them.
         QAction* exportAction = actionWithText(window, QStringLiteral("Esporta &dati…"));
+        QAction* summaryAction = actionWithText(window, QStringLiteral("Esporta &riepilogo…"));
         QVERIFY(exportAction->isEnabled());
+        QVERIFY(summaryAction->isEnabled());
         QVERIFY(!slideLine(window).isEmpty());
         buttonWithCaption(window, QStringLiteral("Reset"))->click();
         QCOMPARE(plot->legend->itemCount(), 0);
         QVERIFY(!plot->legend->visible());
         QCOMPARE(slideLine(window), QString());
         QVERIFY(!exportAction->isEnabled());
+        QVERIFY(!summaryAction->isEnabled());
         QCOMPARE(readExport(window, QStringLiteral("after reset.csv")), QList<QStringList>());
     }
 

@@ -451,6 +451,7 @@ void MainWindow::applyPlotSettings(bool clearSlides)
 void MainWindow::updateExportAction()
 {
     exportAction_->setEnabled(slides_.rowCount() > 0);
+    summaryAction_->setEnabled(slides_.rowCount() > 0);
 }
 
 void MainWindow::on_button_reset_clicked()
