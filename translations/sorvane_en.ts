@@ -232,6 +232,8 @@ Only the first 4 can be used.</translation>
     <message>
         <source>%1 · nessuna misura del moto: %2</source>
         <translation>%1 · no motion figures: %2</translation>
+    </message>
+    <message>
         <source>Video %1: troncato, il file finisce dopo %2 dei %3 byte dichiarati; decodifica fermata a %4 s di %5 s (frame %6). La slide tiene i frame letti.</source>
         <translation>Video %1: truncated, the file ends after %2 of the %3 bytes it declares; decoding stopped at %4 s of %5 s (frame %6). The slide keeps the frames read.</translation>
     </message>
@@ -305,6 +307,8 @@ Only the first 4 can be used.</translation>
     <message>
         <source>velocità o rotazione incerte: slide troppo breve o con pochi punti</source>
         <translation>speed or turn rate uncertain: a short slide or few records</translation>
+    </message>
+    <message>
         <source>tonalità del marcatore</source>
         <translation>marker hue</translation>
     </message>
@@ -438,6 +442,8 @@ Measures the slides of a curling stone with the camera, or from the recorded vid
     <message>
         <source>Diametro della stone</source>
         <translation>Stone diameter</translation>
+    </message>
+    <message>
         <source>Tonalità della pietra (0–180)</source>
         <translation>Stone hue (0–180)</translation>
     </message>

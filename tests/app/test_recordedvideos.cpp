@@ -803,7 +803,7 @@ private slots:
             QCOMPARE(window.findChild<QCustomPlot*>()->graphCount(), 3);
             QList<QStringList> rows;
             QVERIFY(
-                exportcsv::readRows(readBytes(window.sessionFile()), exportcsv::kHeader, 10, rows));
+                exportcsv::readRows(readBytes(window.sessionFile()), exportcsv::kHeader, 12, rows));
             QSet<QString> slides;
             for (const QStringList& row : rows)
                 slides.insert(row.first());

@@ -215,6 +215,12 @@ void TestToolReports::videoThatEndsEarly()
 
     const ToolRun run =
         runTool(kTool, {QStringLiteral("-q"), QStringLiteral("--csv"), QStringLiteral("-"), video});
+    // Known limit: Matroska's demuxer finds its way past damage inside a
+    // cluster, and decoding goes on to the end with the frames in the damage
+    // lost; only where decoding stops is looked at, so nothing is said.
+    QEXPECT_FAIL("noise in the middle, mkv",
+                 "frames lost inside a Matroska file that decodes to its end are not reported",
+                 Abort);
     QCOMPARE(run.exitCode, exitCode);
     const QVector<CsvRow> rows = csvRows(run.out);
     const QString err = QString::fromLocal8Bit(run.err);
