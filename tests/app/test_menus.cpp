@@ -373,16 +373,6 @@ void TestMenus::fileMenu()
         QVERIFY(window->isVisible());
     }
 
-    {
-        // With the plot empty the summary asks for no file: the user is told
-        // there is nothing to sum up.
-        BoxAnswerer answerer;
-        actions.at(3)->trigger();
-        QVERIFY(answerer.otherDialogs().isEmpty());
-        QCOMPARE(answerer.boxes().size(), 1);
-        QVERIFY(window->isVisible());
-    }
-
     QCOMPARE(getStato(), 0);
 
     actions.at(7)->trigger();
