@@ -29,7 +29,8 @@ elif [ "$mode" = test-qt6 ]; then
   # The second compiler comes with it, so that one build shows what the Qt 5
   # build with gcc cannot. Not the fuzz targets: they instrument every target
   # of the build, which makes the suite several times slower.
-  extra=(-DSORVANE_QT=6 -DCMAKE_CXX_COMPILER=clang++)
+  # The benchmarks are built by the Qt 5 build already.
+  extra=(-DSORVANE_QT=6 -DCMAKE_CXX_COMPILER=clang++ -DSORVANE_BUILD_BENCHMARKS=OFF)
 fi
 # ccache, when installed, keeps repeated builds short.
 command -v ccache >/dev/null && extra+=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)

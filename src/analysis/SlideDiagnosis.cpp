@@ -232,7 +232,10 @@ SlideDiagnosis diagnoseSlide(const DiagnosisSamples& samples, int framesFed, int
         suggestMarker(d.suggested, samples.probedMarker);
         stone.insert(stone.end(), samples.probedBeside.begin(), samples.probedBeside.end());
     }
-    if (recordsStored == 0)
+    // Records stored on a marker found in fewer than kDiagnosisMinFrames
+    // frames are the analysis carrying its last spot on: the marker was, in
+    // effect, not found.
+    if (recordsStored == 0 || samples.markerFrames < kDiagnosisMinFrames)
         d.step = FailedStep::NoMarker;
     else if (samples.edgelessFrames > 0)
         d.step = FailedStep::NoStoneEdges;

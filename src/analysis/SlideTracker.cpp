@@ -20,6 +20,7 @@ bool SlideTracker::feed(cv::Mat& frame, cv::Mat& output)
     // The trace is kept at its record count; the analysis appends a record
     // by growing it one past its end.
     int idTraccia = static_cast<int>(trace_.size());
+    const int recordsBefore = idTraccia;
     FrameFindings findings;
     // Frames without a marker are searched for one outside the colour
     // ranges, one in every kProbeEvery, until enough were seen.
@@ -28,7 +29,7 @@ bool SlideTracker::feed(cv::Mat& frame, cv::Mat& output)
         samples_.probedMarker.size() < static_cast<std::size_t>(analysis::kProbeSamples);
     const int res = analyseFrame(frame, centreSize_, output, frameNum_, best_, trace_, idTraccia,
                                  tuning_, &findings, &work_);
-    recordsStored_ += idTraccia - static_cast<int>(trace_.size());
+    recordsStored_ += std::max(0, idTraccia - recordsBefore);
     trace_.resize(static_cast<std::size_t>(idTraccia));
     if (findings.areaRejected)
         rejectedAreas_.push_back(static_cast<float>(findings.rejectedArea));

@@ -389,16 +389,6 @@ void TestMenus::fileMenu()
         QVERIFY(window->isVisible());
     }
 
-    {
-        // With the plot empty the summary asks for no file: the user is told
-        // there is nothing to sum up.
-        BoxAnswerer answerer;
-        actions.at(5)->trigger();
-        QVERIFY(answerer.otherDialogs().isEmpty());
-        QCOMPARE(answerer.boxes().size(), 1);
-        QVERIFY(window->isVisible());
-    }
-
     // The table's entry hides the table's dock and shows it again.
     auto* dock = window->findChild<QDockWidget*>(QStringLiteral("slideTableDock"));
     QVERIFY(dock != nullptr);

@@ -804,7 +804,10 @@ private slots:
         QAction* exportAction = actionWithText(window, QStringLiteral("Esporta &dati…"));
         QVERIFY(exportAction);
         QCOMPARE(exportAction->shortcut(), QKeySequence(QStringLiteral("Ctrl+E")));
-        exportAction->trigger();
+        // Export is not offered while the plot is empty (and Qt 6 does not run
+        // a disabled action): its handler writes the empty export directly.
+        QVERIFY(!exportAction->isEnabled());
+        QVERIFY(QMetaObject::invokeMethod(&window, "on_export_clicked"));
 
         QCOMPARE(answerer.dialogTitles(), QStringList{QStringLiteral("Esporta dati")});
         QCOMPARE(answerer.boxes.size(), 1);
@@ -991,17 +994,10 @@ private slots:
             QVERIFY(exportcsv::isIsoWithOffset(summary[i].fields[13]));
         }
 
-        // With the plot empty there is nothing to sum up, and the user is
-        // told so.
+        // With the plot empty there is nothing to sum up: the summary is no
+        // longer offered.
         buttonWithCaption(window, QStringLiteral("Reset"))->click();
-        const QString empty = path(QStringLiteral("vuoto %1.csv").arg(refusedLast));
-        {
-            DialogAnswerer answerer(empty, {}, QStringLiteral("Esporta riepilogo"));
-            actionWithText(window, QStringLiteral("Esporta &riepilogo…"))->trigger();
-            QCOMPARE(answerer.boxes.size(), 1);
-            QVERIFY(answerer.dialogs.isEmpty());
-        }
-        QVERIFY(!QFile::exists(empty));
+        QVERIFY(!actionWithText(window, QStringLiteral("Esporta &riepilogo…"))->isEnabled());
     }
 
     // The File menu's new entries: their shortcuts, their status tips in the

@@ -501,10 +501,14 @@ private slots:
         QTest::addColumn<bool>("quiet");
         QTest::addColumn<QString>("warning");
 
-        const QString noMarker = QStringLiteral("warning: no marker found in 30 frames");
+        // The start of the warning: the step that failed; the colours seen
+        // and the ranges to try follow.
+        const QString noMarker = QStringLiteral(
+            "warning: no marker found in 30 frames, but 15 of the 15 frames searched showed a "
+            "blob of its size just outside its colours: lightness ");
         const QString noneKept = QStringLiteral(
-            "warning: no record kept of 30 frames: every marker was rejected or its stone was 99 "
-            "pixels wide or less");
+            "warning: no record kept of 30 frames: a marker was found in 30 frames, but no stone "
+            "edges on its row in 30 frames");
         QTest::newRow("under-exposed") << 0.3 << 90 << false << noMarker;
         QTest::newRow("under-exposed, quiet") << 0.3 << 90 << true << noMarker;
         QTest::newRow("stone too narrow") << 1.0 << 40 << false << noneKept;
@@ -535,7 +539,7 @@ private slots:
         const ToolRun run = runTool(QFile::encodeName(dir.path()), bytesOf(arguments));
         QCOMPARE(run.exitCode, 0);
         const QByteArray line =
-            "sorvane-analyze: " + QFile::encodeName(video) + ": " + warning.toUtf8() + '\n';
+            "sorvane-analyze: " + QFile::encodeName(video) + ": " + warning.toUtf8();
         QVERIFY2(run.err.contains(line), run.err.constData());
         QCOMPARE(run.err.count("warning:"), 1);
         QCOMPARE(run.err.count('\n'), quiet ? 1 : 3);

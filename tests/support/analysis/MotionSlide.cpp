@@ -1,6 +1,7 @@
 #include "MotionSlide.h"
 
 #include "Fixtures.h"
+#include "IceTexture.h"
 
 #include <opencv2/imgproc.hpp>
 
@@ -35,43 +36,8 @@ void drawDisc(cv::Mat& image, cv::Point2d centre, double radius, double squash,
                 cv::FILLED, lineType, kShift);
 }
 
-// Smooth random variation: noise at a coarse scale, blown up.
-cv::Mat cloudy(cv::Size size, cv::RNG& rng, int cell, double amplitude)
-{
-    cv::Mat coarse(std::max(2, size.height / cell), std::max(2, size.width / cell), CV_32F);
-    rng.fill(coarse, cv::RNG::NORMAL, 0, amplitude);
-    cv::Mat fine;
-    cv::resize(coarse, fine, size, 0, 0, cv::INTER_CUBIC);
-    return fine;
-}
-
-// Off-white ice with cloudy shading, grain and pale scratches.
-cv::Mat iceTexture(cv::Size size, cv::RNG& rng)
-{
-    cv::Mat shade = cloudy(size, rng, 48, 8.0) + cloudy(size, rng, 8, 3.0);
-    cv::Mat grain(size, CV_32F);
-    rng.fill(grain, cv::RNG::NORMAL, 0, 2.0);
-    shade += grain;
-    cv::Mat ice(size, CV_8UC3);
-    for (int y = 0; y < size.height; ++y) {
-        const float* s = shade.ptr<float>(y);
-        cv::Vec3b* p = ice.ptr<cv::Vec3b>(y);
-        for (int x = 0; x < size.width; ++x)
-            p[x] = cv::Vec3b(cv::saturate_cast<uchar>(230 + s[x]),
-                             cv::saturate_cast<uchar>(228 + s[x]),
-                             cv::saturate_cast<uchar>(221 + s[x]));
-    }
-    for (int i = 0; i < size.width / 12; ++i) {
-        const cv::Point a(rng.uniform(0, size.width), rng.uniform(0, size.height));
-        const double angle = rng.uniform(0.0, CV_PI);
-        const int length = rng.uniform(size.width / 20, size.width / 4);
-        const cv::Point b(a.x + static_cast<int>(length * std::cos(angle)),
-                          a.y + static_cast<int>(length * std::sin(angle)));
-        const int tone = rng.uniform(205, 250);
-        cv::line(ice, a, b, cv::Scalar(tone, tone, tone - 6), 1, cv::LINE_AA);
-    }
-    return ice;
-}
+// The ice of the motion clips.
+const IceLook kMotionIce{8.0, 2.0, {230, 228, 221}, 205};
 
 // Speckled granite blended in through the coverage of an anti-aliased disc.
 void drawGranite(cv::Mat& frame, cv::Point2d centre, double radius, double squash, cv::RNG& rng)
@@ -157,8 +123,8 @@ std::vector<cv::Mat> motionSlideFrames(const MotionSlideOptions& o, MotionSlideT
     }
 
     cv::RNG rng(o.seed);
-    const cv::Mat ice =
-        o.realistic ? iceTexture(o.frameSize, rng) : cv::Mat(o.frameSize, CV_8UC3, kIce);
+    const cv::Mat ice = o.realistic ? iceTexture(o.frameSize, rng, kMotionIce)
+                                    : cv::Mat(o.frameSize, CV_8UC3, kIce);
     MotionSlideTruth t;
     t.speed = o.speed;
     t.direction = o.direction;

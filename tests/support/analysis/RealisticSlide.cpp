@@ -1,6 +1,7 @@
 #include "RealisticSlide.h"
 
 #include "Fixtures.h"
+#include "IceTexture.h"
 
 #include <opencv2/imgproc.hpp>
 #include <opencv2/videoio.hpp>
@@ -11,44 +12,8 @@ namespace fixtures {
 
 namespace {
 
-// Smooth random variation: noise at a coarse scale, blown up and blurred.
-cv::Mat cloudy(cv::Size size, cv::RNG& rng, int cell, double amplitude)
-{
-    cv::Mat coarse(std::max(2, size.height / cell), std::max(2, size.width / cell), CV_32F);
-    rng.fill(coarse, cv::RNG::NORMAL, 0, amplitude);
-    cv::Mat fine;
-    cv::resize(coarse, fine, size, 0, 0, cv::INTER_CUBIC);
-    return fine;
-}
-
-// Ice: off-white with cloudy shading, fine grain and long pale scratches.
-cv::Mat iceTexture(cv::Size size, cv::RNG& rng)
-{
-    cv::Mat shade = cloudy(size, rng, 48, 9.0) + cloudy(size, rng, 8, 3.0);
-    cv::Mat grain(size, CV_32F);
-    rng.fill(grain, cv::RNG::NORMAL, 0, 2.5);
-    shade += grain;
-    cv::Mat ice(size, CV_8UC3);
-    for (int y = 0; y < size.height; ++y) {
-        const float* s = shade.ptr<float>(y);
-        cv::Vec3b* p = ice.ptr<cv::Vec3b>(y);
-        for (int x = 0; x < size.width; ++x)
-            p[x] = cv::Vec3b(cv::saturate_cast<uchar>(228 + s[x]),
-                             cv::saturate_cast<uchar>(226 + s[x]),
-                             cv::saturate_cast<uchar>(218 + s[x]));
-    }
-    const int scratches = size.width / 12;
-    for (int i = 0; i < scratches; ++i) {
-        const cv::Point a(rng.uniform(0, size.width), rng.uniform(0, size.height));
-        const double angle = rng.uniform(0.0, CV_PI);
-        const int length = rng.uniform(size.width / 20, size.width / 4);
-        const cv::Point b(a.x + static_cast<int>(length * std::cos(angle)),
-                          a.y + static_cast<int>(length * std::sin(angle)));
-        const int tone = rng.uniform(200, 250);
-        cv::line(ice, a, b, cv::Scalar(tone, tone, tone - 6), 1, cv::LINE_AA);
-    }
-    return ice;
-}
+// The ice of the realistic clips: a little darker and cloudier.
+const IceLook kRealisticIce{9.0, 2.5, {228, 226, 218}, 200};
 
 // Granite: the stone's dark grey-green with light and dark speckles.
 void drawGranite(cv::Mat& frame, cv::Point centre, int radius, cv::RNG& rng)
@@ -92,7 +57,7 @@ void motionBlur(cv::Mat& frame, int length)
 std::vector<cv::Mat> realisticSlideFrames(cv::Size size, int frames, unsigned seed)
 {
     cv::RNG rng(seed);
-    const cv::Mat ice = iceTexture(size, rng);
+    const cv::Mat ice = iceTexture(size, rng, kRealisticIce);
     const int radius = size.height / 5;
     const int markerDistance = radius / 2;
     const int markerRadius = std::max(3, size.height / 120);
