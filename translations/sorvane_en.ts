@@ -4,6 +4,10 @@
 <context>
     <name>MainWindow</name>
     <message>
+        <source>Rotazione</source>
+        <translation>Rotation</translation>
+    </message>
+    <message>
         <source>Tabella delle s&amp;lide</source>
         <translation>S&amp;lide table</translation>
     </message>

@@ -9,6 +9,7 @@
 #include "OutputFile.h"
 #include "ProblemList.h"
 #include "RecentSessions.h"
+#include "RotationView.h"
 #include "SettingsStore.h"
 #include "SlideAdvice.h"
 #include "SlideCsv.h"
@@ -23,6 +24,7 @@
 #include <QCloseEvent>
 #include <QDesktopServices>
 #include <QDir>
+#include <QDockWidget>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFile>
@@ -175,9 +177,17 @@ MainWindow::MainWindow(QWidget* parent, const QStringList& videoFiles)
 
     // The slides' table, docked under the plot, and the plot and legend kept
     // in step with it.
-    plotSync_ = new SlidePlotSync(slides_, *widget_grafico, nullptr, this);
+    // The rotation view, the marker's angle against time, is the table's
+    // neighbour: a tab beside it.
+    rotationView_ = new RotationView(this);
+    auto* rotationDock = new QDockWidget(tr("Rotazione"), this);
+    rotationDock->setObjectName(QStringLiteral("rotationDock"));
+    rotationDock->setWidget(rotationView_);
+    plotSync_ = new SlidePlotSync(slides_, *widget_grafico, rotationView_, this);
     slideTable_ = new SlideTableDock(*plotSync_, this);
     addDockWidget(Qt::BottomDockWidgetArea, slideTable_);
+    tabifyDockWidget(slideTable_, rotationDock);
+    slideTable_->raise();
     // Where the user left it; else a third of the screen's height, once the
     // maximised window is laid out.
     if (!restoreState(openSettingsStore()->value(kWindowStateKey).toByteArray()))

@@ -21,6 +21,7 @@ class QLabel;
 class QMenu;
 class QPushButton;
 class QSplitter;
+class RotationView;
 class SlidePlotSync;
 class SlideTableDock;
 class ProblemList;
@@ -101,6 +102,7 @@ private:
     SlideModel slides_;
     SlidePlotSync* plotSync_ = nullptr;
     SlideTableDock* slideTable_ = nullptr;
+    RotationView* rotationView_ = nullptr;
     QAction* openDataAction_ = nullptr;
     QMenu* recentMenu_ = nullptr;
     bool sessionListed_ = false;
