@@ -8,6 +8,10 @@
         <translation>Rotation</translation>
     </message>
     <message>
+        <source>Salva grafico di rotazione…</source>
+        <translation>Save rotation plot…</translation>
+    </message>
+    <message>
         <source>Tabella delle s&amp;lide</source>
         <translation>S&amp;lide table</translation>
     </message>

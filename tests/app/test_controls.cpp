@@ -92,7 +92,7 @@ private slots:
         window.reset(new MainWindow);
         stopLoop();
         QCoreApplication::processEvents();
-        plot = window->findChild<QCustomPlot*>();
+        plot = window->findChild<QCustomPlot*>(QStringLiteral("widget_grafico"));
         QVERIFY(plot);
     }
 

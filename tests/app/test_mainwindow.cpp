@@ -59,7 +59,7 @@ private slots:
 
         auto* layout = qobject_cast<QGridLayout*>(w.centralWidget()->layout());
         QVERIFY(layout);
-        auto* plot = w.findChild<QCustomPlot*>();
+        auto* plot = w.findChild<QCustomPlot*>(QStringLiteral("widget_grafico"));
         auto* label = w.findChild<QLabel*>();
         QVERIFY(plot && label);
         QVERIFY(label->text().isEmpty());

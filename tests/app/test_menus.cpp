@@ -397,6 +397,21 @@ void TestMenus::fileMenu()
     actions.at(6)->trigger();
     QVERIFY(dock->isVisible());
 
+    // The rotation view is the tab beside the table; its context menu saves
+    // it as a picture, asking for a file name (cancelled).
+    auto* rotationDock = window->findChild<QDockWidget*>(QStringLiteral("rotationDock"));
+    QVERIFY(rotationDock != nullptr);
+    QCOMPARE(window->tabifiedDockWidgets(dock), QList<QDockWidget*>{rotationDock});
+    QWidget* rotation = rotationDock->widget();
+    QCOMPARE(rotation->contextMenuPolicy(), Qt::ActionsContextMenu);
+    QCOMPARE(rotation->actions().size(), 1);
+    {
+        BoxAnswerer answerer;
+        rotation->actions().first()->trigger();
+        QCOMPARE(answerer.otherDialogs(), QStringList{QStringLiteral("QFileDialog")});
+        QVERIFY(answerer.boxes().isEmpty());
+    }
+
     QCOMPARE(getStato(), 0);
 
     actions.at(10)->trigger();

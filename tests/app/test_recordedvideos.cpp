@@ -351,7 +351,7 @@ private slots:
                 .arg(QFileInfo(two[0]).fileName(), QFileInfo(two[1]).fileName()),
             {}, QStringLiteral("Apri video"));
         MainWindow window(nullptr, way == QLatin1String("command line") ? two : QStringList());
-        auto* plot = window.findChild<QCustomPlot*>();
+        auto* plot = window.findChild<QCustomPlot*>(QStringLiteral("widget_grafico"));
         QVERIFY(plot);
         // Done once the live view has read the camera again after the videos
         // (here it finds no picture).
@@ -425,7 +425,7 @@ private slots:
         QVERIFY2(duringCapture.startsWith(QStringLiteral("640×480")), qPrintable(duringCapture));
         QCOMPARE(start->text(), QStringLiteral("START"));
         QCOMPARE(waitingVideoFiles(), 0);
-        auto* plot = window.findChild<QCustomPlot*>();
+        auto* plot = window.findChild<QCustomPlot*>(QStringLiteral("widget_grafico"));
         QCOMPARE(plot->graphCount(), 1);
 
         static const QRegularExpression summary(
@@ -464,7 +464,7 @@ private slots:
         if (QTest::currentTestFailed())
             return;
         QCOMPARE(answerer.boxes.size(), 0);
-        QCOMPARE(window.findChild<QCustomPlot*>()->graph(0)->dataCount(),
+        QCOMPARE(window.findChild<QCustomPlot*>(QStringLiteral("widget_grafico"))->graph(0)->dataCount(),
                  rowsOfSlide(toolRows, 0).size());
     }
 
@@ -531,7 +531,7 @@ private slots:
         const QString lead = QStringLiteral("Video %1: %2").arg(bad, reason);
         QVERIFY2(listed.first().startsWith(lead), qPrintable(listed.first()));
         QVERIFY(!problems->isHidden());
-        auto* plot = window.findChild<QCustomPlot*>();
+        auto* plot = window.findChild<QCustomPlot*>(QStringLiteral("widget_grafico"));
         QCOMPARE(plot->graphCount(), slides);
         QCOMPARE(curvePoints(plot->graph(slides - 1)), rowPoints(rowsOfSlide(toolRows, 0)));
         // Closing the list dismisses its problems.
@@ -589,7 +589,7 @@ private slots:
         runUntil(window, out, [] { return getSlideNr() == 3; });
         if (QTest::currentTestFailed())
             return;
-        auto* plot = window.findChild<QCustomPlot*>();
+        auto* plot = window.findChild<QCustomPlot*>(QStringLiteral("widget_grafico"));
         QVERIFY(plot->legend->visible());
         QCOMPARE(plot->legend->itemCount(), 3);
         for (int slide = 0; slide < 3; ++slide) {
@@ -650,7 +650,7 @@ private slots:
     {
         StdoutCapture out;
         MainWindow window(nullptr, videos);
-        auto* plot = window.findChild<QCustomPlot*>();
+        auto* plot = window.findChild<QCustomPlot*>(QStringLiteral("widget_grafico"));
         auto* dock = window.findChild<SlideTableDock*>();
         QVERIFY(plot && dock);
         QTableView* table = dock->view();
@@ -713,7 +713,7 @@ private slots:
         if (QTest::currentTestFailed())
             return;
         QCOMPARE(slideLine(window), QStringLiteral("Nessun marcatore trovato in 12 frame"));
-        auto* plot = window.findChild<QCustomPlot*>();
+        auto* plot = window.findChild<QCustomPlot*>(QStringLiteral("widget_grafico"));
         QCOMPARE(plot->graph(0)->dataCount(), 0);
         QVERIFY(plot->graph(0)->name().endsWith(QStringLiteral(" · 0 punti")));
     }
@@ -730,7 +730,7 @@ private slots:
         if (QTest::currentTestFailed())
             return;
         QCOMPARE(window.size(), QSize(1920, 1080));
-        auto* plot = window.findChild<QCustomPlot*>();
+        auto* plot = window.findChild<QCustomPlot*>(QStringLiteral("widget_grafico"));
         auto* label = window.findChild<QLabel*>();
         QVERIFY(plot && label);
         const QRect picture(label->mapTo(&window, QPoint(0, 0)), label->size());
@@ -868,7 +868,7 @@ private slots:
                 return;
             QVERIFY(warned);
             QVERIFY(warning->isHidden());
-            QCOMPARE(window.findChild<QCustomPlot*>()->graphCount(), 3);
+            QCOMPARE(window.findChild<QCustomPlot*>(QStringLiteral("widget_grafico"))->graphCount(), 3);
             QList<QStringList> rows;
             QVERIFY(
                 exportcsv::readRows(readBytes(window.sessionFile()), exportcsv::kHeader, 12, rows));
@@ -931,7 +931,7 @@ private slots:
             return;
 
         // The legend: the figures of the moving slide, none for the others.
-        auto* plot = window.findChild<QCustomPlot*>();
+        auto* plot = window.findChild<QCustomPlot*>(QStringLiteral("widget_grafico"));
         QCOMPARE(plot->graphCount(), 3);
         static const QRegularExpression figures(
             QStringLiteral(" · \\d+ punti · (\\d+,\\d\\d) m/s · (\\d+)°/s orario$"));

@@ -170,7 +170,7 @@ private slots:
         w.show();
         QPushButton* start = buttonWithCaption(w, QStringLiteral("START"));
         QPushButton* reset = buttonWithCaption(w, QStringLiteral("Reset"));
-        auto* plot = w.findChild<QCustomPlot*>();
+        auto* plot = w.findChild<QCustomPlot*>(QStringLiteral("widget_grafico"));
         auto* label = w.findChild<QLabel*>();
         QVERIFY(start && reset && plot && label);
 

@@ -140,6 +140,7 @@ MainWindow::MainWindow(QWidget* parent, const QStringList& videoFiles)
     connect(button_save, &QPushButton::clicked, this, &MainWindow::on_button_save_clicked);
 
     widget_grafico = new QCustomPlot(this);
+    widget_grafico->setObjectName(QStringLiteral("widget_grafico"));
     label_video = new QLabel(this);
     // The picture is scaled to the space it gets, never the other way round,
     // so the user can narrow it to widen the plot.
@@ -183,6 +184,12 @@ MainWindow::MainWindow(QWidget* parent, const QStringList& videoFiles)
     auto* rotationDock = new QDockWidget(tr("Rotazione"), this);
     rotationDock->setObjectName(QStringLiteral("rotationDock"));
     rotationDock->setWidget(rotationView_);
+    // Save writes the slide plot; the rotation view is saved from its own
+    // context menu.
+    auto* saveRotation = new QAction(tr("Salva grafico di rotazione…"), rotationView_);
+    connect(saveRotation, &QAction::triggered, this, [this] { savePlotPicture(*rotationView_); });
+    rotationView_->addAction(saveRotation);
+    rotationView_->setContextMenuPolicy(Qt::ActionsContextMenu);
     plotSync_ = new SlidePlotSync(slides_, *widget_grafico, rotationView_, this);
     slideTable_ = new SlideTableDock(*plotSync_, this);
     addDockWidget(Qt::BottomDockWidgetArea, slideTable_);
@@ -469,8 +476,13 @@ void MainWindow::on_button_resize_clicked()
 
 void MainWindow::on_button_save_clicked()
 {
+    savePlotPicture(*widget_grafico);
+}
+
+void MainWindow::savePlotPicture(QCustomPlot& plot)
+{
     // The picture is taken at the click, before the dialog opens.
-    const QImage immagine = widget_grafico->toPixmap(0, 0, 1.0).toImage();
+    const QImage immagine = plot.toPixmap(0, 0, 1.0).toImage();
     QString fileName =
         QFileDialog::getSaveFileName(this, tr("Salva immagine con nome"),
                                      saveDialogFolder(QDir::currentPath()), tr("Immagini (*.png)"));

@@ -130,6 +130,9 @@ private:
     // Asks where to write a CSV (dialog title) and writes it whole; says why
     // when it cannot (failure: the text with the file and the reason).
     void saveCsv(const QString& title, const QByteArray& csv, const QString& failure);
+    // Asks where to write a PNG of this plot and writes it; says so when it
+    // cannot.
+    void savePlotPicture(QCustomPlot& plot);
     QString problemText(VideoProblem problem) const;
 
     // What the capture loop reports.
