@@ -1,8 +1,11 @@
 // Speed of a whole analysis run in the window's capture loop: the frames per
 // second of sorvaneAnalysis fed by a 1080p H.264 file of the drawn slide
-// (sorvane_bench's "drawn" frames) and shown in a 960x540 label. After the
-// table it prints the frame rate. It needs the window's libraries, which
-// sorvane_bench, the analysis's own benchmark, does without.
+// (sorvane_bench's "drawn" frames) and shown in a 960x540 label, once as the
+// window runs a camera slide that is not recorded and once while its frames
+// are recorded (the camera slides' recording, on its own thread). After the
+// table it prints the frame rates, and how long the recording took to be
+// closed after its slide ended (0 when it kept up). It needs the window's
+// libraries, which sorvane_bench, the analysis's own benchmark, does without.
 //
 // Run it from the build folder:  ./bench/sorvane_bench_window
 // (Google Benchmark options apply, e.g. --benchmark_repetitions=3.)
@@ -21,6 +24,7 @@
 #include <chrono>
 #include <cstdio>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -28,14 +32,41 @@ constexpr int kRunRepeats = 8;
 const cv::Size kRunSize(1920, 1080);
 const cv::Size kLabelSize(960, 540);
 
-// The frame rates of every run, for the line after the table.
-double fpsSum = 0;
-int fpsRuns = 0;
+// The frame rates of every run, for the lines after the table, without and
+// with the recording.
+double fpsSum[2] = {0, 0};
+int fpsRuns[2] = {0, 0};
+double closingSum = 0;
+int closings = 0;
+
+// Asks for the recording of every camera slide into a folder.
+class Recorded : public RunListener
+{
+public:
+    explicit Recorded(QString folder) : folder_(std::move(folder)) {}
+    void frameRead(const cv::Mat&) override {}
+    void slideStarted(const QString&) override {}
+    void slideProgress(int, int) override {}
+    void slideFinished(const FinishedSlide&) override {}
+    void slideDrawn(const FinishedSlide&) override {}
+    void videoFailed(const QString&, VideoProblem) override {}
+    void runEnded() override {}
+    QString cameraRecordingPath() override
+    {
+        return QStringLiteral("%1/slide-%2.mkv").arg(folder_).arg(slides_++);
+    }
+
+private:
+    QString folder_;
+    int slides_ = 0;
+};
 
 // One whole analysis run over the 1080p file, shown in the label; the time is
 // that of sorvaneAnalysis alone (the source is opened beforehand).
-void analysisRun(benchmark::State& state, const std::string* video)
+void analysisRun(benchmark::State& state, const std::string* video, const QString& recordTo)
 {
+    Recorded recorded(recordTo);
+    const int which = recordTo.isEmpty() ? 0 : 1;
     QLabel label;
     label.resize(kLabelSize.width, kLabelSize.height);
     label.show();
@@ -45,18 +76,27 @@ void analysisRun(benchmark::State& state, const std::string* video)
     double runFpsSum = 0;
     for (auto _ : state) {
         resetCoreForTesting();
+        setRunListener(which == 1 ? &recorded : nullptr);
         startCamera(QString::fromStdString(*video));
         setStato(1);
         const auto start = std::chrono::steady_clock::now();
         sorvaneAnalysis(label, plot);
-        const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
+        const auto end = std::chrono::steady_clock::now();
+        const std::chrono::duration<double> elapsed = end - start;
         state.SetIterationTime(elapsed.count());
         runFpsSum += analysed / elapsed.count();
+        if (which == 1) {
+            waitForRecordings();
+            closingSum +=
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - end).count();
+            ++closings;
+        }
     }
+    setRunListener(nullptr);
     const double fps = runFpsSum / static_cast<double>(state.iterations());
     state.counters["fps"] = fps;
-    fpsSum += fps;
-    ++fpsRuns;
+    fpsSum[which] += fps;
+    ++fpsRuns[which];
     resetCoreForTesting();
 }
 
@@ -77,15 +117,24 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "Cannot write the H.264 video %s.\n", video.c_str());
         return 1;
     }
-    benchmark::RegisterBenchmark("analysisRun/1920x1080", analysisRun, &video)
+    const QString recordings = dir.filePath(QStringLiteral("recordings"));
+    benchmark::RegisterBenchmark("analysisRun/1920x1080", analysisRun, &video, QString())
+        ->Unit(benchmark::kMillisecond)
+        ->UseManualTime()
+        ->Iterations(3);
+    benchmark::RegisterBenchmark("analysisRun/1920x1080/recorded", analysisRun, &video, recordings)
         ->Unit(benchmark::kMillisecond)
         ->UseManualTime()
         ->Iterations(3);
 
     benchmark::RunSpecifiedBenchmarks();
-    if (fpsRuns > 0)
+    if (fpsRuns[0] > 0)
         std::printf("\nAnalysis run, 1080p H.264 shown at %dx%d: %.1f frames per second\n",
-                    kLabelSize.width, kLabelSize.height, fpsSum / fpsRuns);
+                    kLabelSize.width, kLabelSize.height, fpsSum[0] / fpsRuns[0]);
+    if (fpsRuns[1] > 0)
+        std::printf("The same run recorded: %.1f frames per second; the recording closed "
+                    "%.2f s after its slide\n",
+                    fpsSum[1] / fpsRuns[1], closings > 0 ? closingSum / closings : 0.0);
     benchmark::Shutdown();
     return 0;
 }

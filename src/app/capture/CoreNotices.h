@@ -25,6 +25,10 @@ signals:
     void slideHint(const QString& message);
     // The analysis settings asked for are now those of the next slides.
     void analysisSettingsApplied();
+    // A camera slide's recording stopped, or did not start, while the slide
+    // went on: diskFull when the free space fell below the margin, else the
+    // file could not be written (error says why).
+    void recordingStopped(const QString& path, bool diskFull, const QString& error);
 
 private:
     CoreNotices() = default;

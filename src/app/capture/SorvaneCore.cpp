@@ -9,6 +9,7 @@
 #include "FrameDisplay.h"
 #include "SlideAdvice.h"
 #include "SlideClock.h"
+#include "SlideRecorder.h"
 #include "UprightVideo.h"
 
 #include <QLabel>
@@ -16,11 +17,13 @@
 
 #include <opencv2/videoio.hpp>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <deque>
 #include <iostream>
 #include <limits>
+#include <memory>
 
 namespace {
 
@@ -56,6 +59,13 @@ CameraMode openedMode;
 bool modeChangePending = false;
 // What the camera granted when its mode was last set up.
 ModeOutcome cameraOutcome;
+
+// The label's picture belongs to a review: the live view leaves it alone.
+bool pictureHeld = false;
+
+// The recordings of camera slides that ended, while their threads still
+// write what waits.
+std::vector<std::unique_ptr<SlideRecorder>> endedRecordings;
 
 // A test's stand-in for the camera driver's capture times, or null.
 CaptureControl* cameraClock = nullptr;
@@ -168,6 +178,43 @@ void afterSlide()
         listener->runEnded();
 }
 
+// Tells the window, on the GUI thread, that a recording stopped.
+void reportRecordingStop(const QString& path, SlideRecorder::Stop reason, const QString& error)
+{
+    CoreNotices* notices = &CoreNotices::instance();
+    const bool diskFull = reason == SlideRecorder::Stop::DiskFull;
+    QMetaObject::invokeMethod(
+        notices,
+        [notices, path, diskFull, error] { emit notices->recordingStopped(path, diskFull, error); },
+        Qt::QueuedConnection);
+}
+
+// The recording of a camera slide about to start, when the window asks for
+// one; null otherwise.
+std::unique_ptr<SlideRecorder> startRecording()
+{
+    // Recordings whose files are closed are done with.
+    endedRecordings.erase(
+        std::remove_if(endedRecordings.begin(), endedRecordings.end(),
+                       [](const std::unique_ptr<SlideRecorder>& r) { return r->done(); }),
+        endedRecordings.end());
+    const QString path = listener != nullptr ? listener->cameraRecordingPath() : QString();
+    if (path.isEmpty())
+        return nullptr;
+    auto recorder = std::make_unique<SlideRecorder>(
+        path, [path](SlideRecorder::Stop reason, const QString& error) {
+            reportRecordingStop(path, reason, error);
+        });
+    if (!recorder->started()) {
+        reportRecordingStop(path, recorder->stopReason(),
+                            recorder->stopReason() == SlideRecorder::Stop::WriteError
+                                ? QStringLiteral("cannot create the folder")
+                                : QString());
+        return nullptr;
+    }
+    return recorder;
+}
+
 // A slide from the open capture: its first frame was read when it was opened
 // (startCamera) and shown by the live view; it fixes the centre column, and
 // the slide's frames, counted from 0, are the ones read after it. Videos
@@ -182,11 +229,19 @@ void cameraSlide(QLabel& label_video, QCustomPlot& widget_grafico)
     // Each frame's time is when it was captured: the driver's stamp, or when
     // the read returned if the driver gives none that can be used.
     analysis::SlideClock clock;
+    // Its frames go to the recording as read, before the analysis draws on
+    // them.
+    std::unique_ptr<SlideRecorder> recorder = startRecording();
+    if (recorder != nullptr)
+        finished.recording = recorder->path();
     bool more = true;
     while (getStato() == 1 && more && !uscita && waitingFiles.empty()) {
         if (readSource(origin)) {
             const double readAt = steadySeconds();
-            clock.addFrame(sourceFrameTime(), readAt);
+            const double sourceTime = sourceFrameTime();
+            clock.addFrame(sourceTime, readAt);
+            if (recorder != nullptr)
+                recorder->add(origin, sourceTime, readAt);
             if (finished.frameSize.empty())
                 finished.frameSize = origin.size();
         }
@@ -195,6 +250,11 @@ void cameraSlide(QLabel& label_video, QCustomPlot& widget_grafico)
         showInLabel(label_video, img_output);
         notifyProgress(slide);
         waitInLoop(kRunWaitMs);
+    }
+    if (recorder != nullptr) {
+        // The thread writes what waits and closes the file on its own.
+        recorder->finish();
+        endedRecordings.push_back(std::move(recorder));
     }
     finished.frames = slide.frames();
     finished.kept = slide.finish();
@@ -316,11 +376,17 @@ void videoStart(QString openPath, QLabel& label_video, QCustomPlot& widget_grafi
             notifyFrameRead(origin);
             // With no source open (no camera), the picture keeps the last
             // frame shown, a file slide's last analysed frame included.
-            if (captVideo.isOpened() || videoFile.isOpened())
+            if ((captVideo.isOpened() || videoFile.isOpened()) && !pictureHeld)
                 writeImage(label_video);
         }
         waitInLoop(kLiveWaitMs);
     }
+    waitForRecordings();
+}
+
+void waitForRecordings()
+{
+    endedRecordings.clear();
 }
 
 bool startCamera(QString openPath)
@@ -362,6 +428,16 @@ void writeImage(QLabel& label_video)
 {
     img_output = origin;
     showInLabel(label_video, img_output);
+}
+
+void setLivePictureHeld(bool held)
+{
+    pictureHeld = held;
+}
+
+bool livePictureHeld()
+{
+    return pictureHeld;
 }
 
 void requestCameraModeChange()
@@ -509,6 +585,8 @@ cv::Mat getImgOutput()
 
 void resetCoreForTesting()
 {
+    waitForRecordings();
+    pictureHeld = false;
     captVideo.release();
     videoFile.release();
     origin.release();

@@ -47,6 +47,10 @@ bool startCamera(QString openPath);
 bool readCamera();
 // Shows the current frame in the label, scaled to its size.
 void writeImage(QLabel& label_video);
+// While held, the live view reads frames but leaves the label's picture
+// alone (a slide under review shows there).
+void setLivePictureHeld(bool held);
+bool livePictureHeld();
 // Ends the loops at their next check and releases the capture. Harmless twice.
 void stopLoop();
 
@@ -120,6 +124,9 @@ struct FinishedSlide
     // times), the frame rate and the motion.
     cv::Size frameSize;
     analysis::SlideFigures figures;
+    // The camera's video of the slide (a camera slide that was recorded);
+    // empty when none was started.
+    QString recording;
 };
 
 // What the capture loop tells the window. Every call comes on the GUI thread
@@ -150,11 +157,18 @@ public:
 
     // The run state went back to 0 without anyone asking.
     virtual void runEnded() = 0;
+    // Where a camera slide about to start is to be recorded; empty: not
+    // recorded.
+    virtual QString cameraRecordingPath() { return QString(); }
 };
 
 // The one listener, or null.
 void setRunListener(RunListener* listener);
 RunListener* runListener();
+
+// Waits until the recordings of the slides ended so far are written and
+// closed. The capture loop does so when it ends.
+void waitForRecordings();
 
 // Read-only views of the module's frames, for the window's tools and tests.
 cv::Size getFrameSize();

@@ -15,6 +15,12 @@ SessionLog::SessionLog(QString folder, const QDateTime& start, QByteArray header
       content_(std::move(header))
 {}
 
+QString SessionLog::sessionFolder() const
+{
+    const QString name = filePath_.isEmpty() ? baseName_ : QFileInfo(filePath_).completeBaseName();
+    return QDir(folder_).filePath(name);
+}
+
 bool SessionLog::append(const QByteArray& rows, QString* error)
 {
     content_ += rows;

@@ -19,6 +19,9 @@ public:
     QString folder() const { return folder_; }
     // The session file; empty until the first slide has been written.
     QString filePath() const { return filePath_; }
+    // The folder of this session's own files (the camera slides'
+    // recordings): beside the session file, named as it is without ".csv".
+    QString sessionFolder() const;
 
     // Adds rows (each ended by a line break) and writes the file. The rows
     // are kept even when the write fails, so that the next write that works
