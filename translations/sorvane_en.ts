@@ -281,6 +281,38 @@ Only the first 4 can be used.</translation>
         <source>File di sessione non scritto: %1</source>
         <translation>Session file not written: %1</translation>
     </message>
+    <message>
+        <source>Re&amp;gistra le slide della camera</source>
+        <translation>Re&amp;cord the camera&apos;s slides</translation>
+    </message>
+    <message>
+        <source>Scrivere il video di ogni slide della camera nella cartella della sessione</source>
+        <translation>Write the video of every camera slide in the session&apos;s folder</translation>
+    </message>
+    <message>
+        <source>Registrazione fermata: meno di %1 MB liberi sul disco di %2. La slide continua senza video.</source>
+        <translation>Recording stopped: less than %1 MB free on the disk of %2. The slide goes on without video.</translation>
+    </message>
+    <message>
+        <source>Registrazione fermata: impossibile scrivere %1 (%2). La slide continua senza video.</source>
+        <translation>Recording stopped: cannot write %1 (%2). The slide goes on without video.</translation>
+    </message>
+    <message>
+        <source>%1: da rivedere quando la slide in corso è finita</source>
+        <translation>%1: to be reviewed once the slide under way has ended</translation>
+    </message>
+    <message>
+        <source>%1: la slide non ha un video</source>
+        <translation>%1: the slide has no video</translation>
+    </message>
+    <message>
+        <source>%1: il video %2 non c&apos;è più</source>
+        <translation>%1: the video %2 is gone</translation>
+    </message>
+    <message>
+        <source>%1: il video %2 non si può leggere</source>
+        <translation>%1: the video %2 cannot be read</translation>
+    </message>
 </context>
 <context>
     <name>QObject</name>
@@ -743,6 +775,22 @@ Measures the slides of a curling stone with the camera, or from the recorded vid
         <source>giri</source>
         <translation>turns</translation>
     </message>
+    <message>
+        <source>Ri&amp;vedi</source>
+        <translation>Re&amp;view</translation>
+    </message>
+    <message>
+        <source>Rivedere la slide fotogramma per fotogramma</source>
+        <translation>Review the slide frame by frame</translation>
+    </message>
+    <message>
+        <source>Ri&amp;analizza con le impostazioni attuali</source>
+        <translation>Re-&amp;analyse with the current settings</translation>
+    </message>
+    <message>
+        <source>Misurare di nuovo il video della slide, come una nuova slide</source>
+        <translation>Measure the slide&apos;s video again, as a new slide</translation>
+    </message>
 </context>
 <context>
     <name>SlidePlotSync</name>
@@ -877,6 +925,21 @@ Measures the slides of a curling stone with the camera, or from the recorded vid
     <message>
         <source>Nessuna slide mostrata con tempi e angoli</source>
         <translation>No slide shown with times and angles</translation>
+    </message>
+</context>
+<context>
+    <name>ReviewPanel</name>
+    <message>
+        <source>Torna alla camera</source>
+        <translation>Back to the camera</translation>
+    </message>
+    <message>
+        <source>Frame %1 di %2 · punto %3</source>
+        <translation>Frame %1 of %2 · point %3</translation>
+    </message>
+    <message>
+        <source>Frame %1 di %2 · nessun punto</source>
+        <translation>Frame %1 of %2 · no point</translation>
     </message>
 </context>
 </TS>

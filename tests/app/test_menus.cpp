@@ -337,7 +337,7 @@ void TestMenus::fileMenu()
     QMenu* menu = menuTitled(*window, QStringLiteral("&File"));
     QVERIFY(menu != nullptr);
     const QList<QAction*> actions = menu->actions();
-    QCOMPARE(actions.size(), 11);
+    QCOMPARE(actions.size(), 12);
     QCOMPARE(actions.at(0)->text(), QStringLiteral("&Apri video…"));
     QCOMPARE(actions.at(0)->shortcut(), QKeySequence(QKeySequence::Open));
     QCOMPARE(actions.at(1)->text(), QStringLiteral("Apri da&ti…"));
@@ -354,18 +354,21 @@ void TestMenus::fileMenu()
     QTRY_VERIFY(actions.at(6)->isChecked());
     QCOMPARE(actions.at(7)->text(), QStringLiteral("Apri &cartella sessioni"));
     QCOMPARE(actions.at(8)->text(), QStringLiteral("&Impostazioni analisi…"));
-    for (int k : {0, 1, 3, 4, 5, 7, 8})
+    QCOMPARE(actions.at(9)->text(), QStringLiteral("Re&gistra le slide della camera"));
+    QVERIFY(actions.at(9)->isCheckable());
+    QVERIFY(actions.at(9)->isChecked());
+    for (int k : {0, 1, 3, 4, 5, 7, 8, 9})
         QVERIFY(!actions.at(k)->statusTip().isEmpty());
-    QVERIFY(actions.at(9)->isSeparator());
-    QCOMPARE(actions.at(10)->text(), QStringLiteral("&Esci"));
-    QCOMPARE(actions.at(10)->statusTip(), QStringLiteral("Exit the application"));
+    QVERIFY(actions.at(10)->isSeparator());
+    QCOMPARE(actions.at(11)->text(), QStringLiteral("&Esci"));
+    QCOMPARE(actions.at(11)->statusTip(), QStringLiteral("Exit the application"));
 
     // Every entry has a mnemonic of its own.
     QSet<QKeySequence> mnemonics;
     for (QAction* action : actions)
         if (!action->isSeparator())
             mnemonics.insert(QKeySequence::mnemonic(action->text()));
-    QCOMPARE(mnemonics.size(), 10);
+    QCOMPARE(mnemonics.size(), 11);
 
     // Both exports wait for a slide on the plot: with none, they are not
     // offered.
@@ -412,9 +415,16 @@ void TestMenus::fileMenu()
         QVERIFY(answerer.boxes().isEmpty());
     }
 
+    // Recording the camera slides is a setting kept in the store.
+    actions.at(9)->trigger();
+    QVERIFY(!actions.at(9)->isChecked());
+    QCOMPARE(openSettingsStore()->value(QStringLiteral("recording/cameraSlides")), QVariant(false));
+    actions.at(9)->trigger();
+    QCOMPARE(openSettingsStore()->value(QStringLiteral("recording/cameraSlides")), QVariant(true));
+
     QCOMPARE(getStato(), 0);
 
-    actions.at(10)->trigger();
+    actions.at(11)->trigger();
     QVERIFY(!window->isVisible());
 }
 
@@ -610,7 +620,8 @@ void TestMenus::translatedTexts()
                           "MainWindow|Sessioni rece&nti", "MainWindow|&Salva grafico",
                           "MainWindow|Esporta &dati…", "MainWindow|Esporta &riepilogo…",
                           "MainWindow|Tabella delle s&lide", "MainWindow|Apri &cartella sessioni",
-                          "MainWindow|&Impostazioni analisi…", "", "MainWindow|&Esci"}));
+                          "MainWindow|&Impostazioni analisi…",
+                          "MainWindow|Re&gistra le slide della camera", "", "MainWindow|&Esci"}));
     QCOMPARE(answerer.summary(),
              (QStringList{"warning: MainWindow|Il numero massimo di camere gestibili é 4.\nSolo "
                           "le prime 4 sono gestibili.",

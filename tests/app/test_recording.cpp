@@ -6,19 +6,24 @@
 #include "Fixtures.h"
 #include "MotionSlide.h"
 #include "SessionLog.h"
+#include "SettingsStore.h"
 #include "SlideCsvReader.h"
 #include "SlideModel.h"
 #include "SlideRecorder.h"
 #include "SlideTracker.h"
 #include "SorvaneCore.h"
 #include "UprightVideo.h"
+#include "WindowTesting.h"
+#include "mainwindow.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
 #include <QProcess>
+#include <QSettings>
 #include <QSignalSpy>
+#include <QStatusBar>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -322,6 +327,38 @@ private slots:
         } else {
             QCOMPARE(live.recording, listener.path);
             QCOMPARE(decodedFrames(listener.path), pictures);
+        }
+    }
+
+    // The window records a camera slide beside its session file, named after
+    // the slide's row there, while the setting is on; a stopped recording is
+    // told in the status bar.
+    void windowsRecordingAndItsMessages()
+    {
+        QTemporaryDir settings;
+        windowtesting::prepareForWindow(settings.path());
+        qputenv("XDG_DATA_HOME", QFile::encodeName(dir.filePath(QStringLiteral("data"))));
+        for (const bool on : {true, false}) {
+            openSettingsStore()->setValue(QStringLiteral("recording/cameraSlides"), on);
+            MainWindow window;
+            stopLoop();
+            RunListener* listener = runListener();
+            QVERIFY(listener != nullptr);
+            const QString path = listener->cameraRecordingPath();
+            if (!on) {
+                QVERIFY(path.isEmpty());
+                continue;
+            }
+            QCOMPARE(QFileInfo(path).fileName(), QStringLiteral("slide-0.mkv"));
+            QCOMPARE(
+                QFileInfo(path).absolutePath(),
+                QDir(window.sessionFolder()).filePath(QFileInfo(path).absoluteDir().dirName()));
+            emit CoreNotices::instance().recordingStopped(path, true, QString());
+            QVERIFY2(window.statusBar()->currentMessage().contains(QStringLiteral("512 MB")),
+                     qPrintable(window.statusBar()->currentMessage()));
+            emit CoreNotices::instance().recordingStopped(path, false, QStringLiteral("No space"));
+            QVERIFY(window.statusBar()->currentMessage().contains(QStringLiteral("No space")));
+            QVERIFY(window.statusBar()->currentMessage().contains(QDir::toNativeSeparators(path)));
         }
     }
 

@@ -3,6 +3,7 @@
 #include "SlideCsv.h"
 #include "SlideCsvReader.h"
 
+#include <QDir>
 #include <QFile>
 #include <QLocale>
 
@@ -18,6 +19,10 @@ PlotSlide slideFromFile(const slidecsv::ReadSlide& read, bool fileHasAngles,
     s.number = read.slide;
     s.file = read.file;
     s.source = read.source;
+    if (!read.file.isEmpty())
+        s.video = QFile::decodeName(read.file);
+    else if (QDir::isAbsolutePath(s.source))
+        s.video = s.source;
     if (s.source.isEmpty())
         s.source = read.file.isEmpty() ? sourceWhenNone : QFile::decodeName(read.file);
     s.started = read.started;

@@ -32,6 +32,9 @@ struct PlotSlide
     // slide.
     QByteArray file;
     QString source;
+    // The video the slide's frames come from (the file, or a camera slide's
+    // recording); empty when not known.
+    QString video;
     // Invalid when not known (a file of sorvane-analyze).
     QDateTime started;
     // Frames analysed and their rate; 0 and NaN when not known (a slide read
@@ -59,7 +62,9 @@ struct PlotSlide
 // stay as the file gives them (so that the slide is exported as it was read);
 // only a file without the angle column gets the fit's angles, when it has
 // times. A slide without a source column takes its file's name, or
-// sourceWhenNone for a camera slide.
+// sourceWhenNone for a camera slide. Its video is the file, or for a camera
+// slide a source that is a file's absolute path (a session file names the
+// recording there).
 PlotSlide slideFromFile(const slidecsv::ReadSlide& read, bool fileHasAngles,
                         const QString& sourceWhenNone, const analysis::MotionOptions& options);
 

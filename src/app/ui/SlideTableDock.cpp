@@ -198,9 +198,27 @@ SlideTableDock::SlideTableDock(SlidePlotSync& sync, QWidget* parent)
     noReferenceAction_ = new QAction(tr("&Nessun riferimento"), this);
     connect(noReferenceAction_, &QAction::triggered, this, [this] { model_.setReference(-1); });
 
+    reviewAction_ = new QAction(tr("Ri&vedi"), this);
+    reviewAction_->setStatusTip(tr("Rivedere la slide fotogramma per fotogramma"));
+    connect(reviewAction_, &QAction::triggered, this, [this] {
+        const QModelIndex current = view_->currentIndex();
+        if (current.isValid())
+            emit reviewRequested(modelRow(current.row()));
+    });
+
+    reanalyseAction_ = new QAction(tr("Ri&analizza con le impostazioni attuali"), this);
+    reanalyseAction_->setStatusTip(
+        tr("Misurare di nuovo il video della slide, come una nuova slide"));
+    connect(reanalyseAction_, &QAction::triggered, this, [this] {
+        const QModelIndex current = view_->currentIndex();
+        if (current.isValid())
+            emit reanalyseRequested(modelRow(current.row()));
+    });
+
+    // A double click reviews the slide; F2 renames it.
     connect(view_, &QTableView::doubleClicked, this, [this](const QModelIndex& index) {
         view_->setCurrentIndex(index);
-        renameCurrent();
+        emit reviewRequested(modelRow(index.row()));
     });
     connect(view_, &QWidget::customContextMenuRequested, this, &SlideTableDock::showContextMenu);
     connect(view_->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
@@ -266,6 +284,8 @@ void SlideTableDock::showContextMenu(const QPoint& position)
     updateActions();
 
     QMenu menu(this);
+    menu.addAction(reviewAction_);
+    menu.addAction(reanalyseAction_);
     menu.addAction(renameAction_);
     menu.addAction(referenceAction_);
     menu.addAction(noReferenceAction_);
@@ -281,6 +301,8 @@ void SlideTableDock::updateActions()
     const bool any = !selectedRows().isEmpty();
     deleteAction_->setEnabled(any);
     renameAction_->setEnabled(any);
+    reviewAction_->setEnabled(view_->currentIndex().isValid());
+    reanalyseAction_->setEnabled(view_->currentIndex().isValid());
     referenceAction_->setEnabled(any);
     noReferenceAction_->setEnabled(model_.referenceRow() >= 0);
 }

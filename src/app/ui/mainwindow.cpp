@@ -9,12 +9,15 @@
 #include "OutputFile.h"
 #include "ProblemList.h"
 #include "RecentSessions.h"
+#include "ReviewPanel.h"
 #include "RotationView.h"
 #include "SettingsStore.h"
 #include "SlideAdvice.h"
 #include "SlideCsv.h"
 #include "SlideFileOpener.h"
 #include "SlidePlotSync.h"
+#include "SlideRecorder.h"
+#include "SlideReview.h"
 #include "SlideSummary.h"
 #include "SlideTableDock.h"
 #include "SorvaneCore.h"
@@ -47,6 +50,7 @@
 #include <QStyle>
 #include <QTimer>
 #include <QUrl>
+#include <QVBoxLayout>
 
 #include <qcustomplot.h>
 
@@ -80,6 +84,8 @@ constexpr qint64 kRateOverMs = 1000;
 
 // Where the window's docks were left.
 const QString kWindowStateKey = QStringLiteral("window/state");
+// Whether camera slides are recorded (true when not set).
+const QString kRecordCameraKey = QStringLiteral("recording/cameraSlides");
 
 // The summary's columns: sorvane-analyze's, then the slide's source and
 // start.
@@ -124,6 +130,8 @@ MainWindow::MainWindow(QWidget* parent, const QStringList& videoFiles)
             [this](const QString& message) { statusBar()->showMessage(message); });
     connect(&CoreNotices::instance(), &CoreNotices::slideHint, this,
             [this](const QString& message) { statusBar()->showMessage(message); });
+    connect(&CoreNotices::instance(), &CoreNotices::recordingStopped, this,
+            &MainWindow::recordingStopped);
 
     createMenus(!videoFiles.isEmpty());
 
@@ -150,6 +158,7 @@ MainWindow::MainWindow(QWidget* parent, const QStringList& videoFiles)
     // between them moves the border.
     viewSplitter_ = new QSplitter(Qt::Horizontal, this);
     viewSplitter_->addWidget(label_video);
+    review_ = new SlideReview(this);
     viewSplitter_->addWidget(widget_grafico);
     viewSplitter_->setChildrenCollapsible(false);
     // Three fifths for the picture, two for the plot, whatever the window's
@@ -192,6 +201,19 @@ MainWindow::MainWindow(QWidget* parent, const QStringList& videoFiles)
     rotationView_->setContextMenuPolicy(Qt::ActionsContextMenu);
     plotSync_ = new SlidePlotSync(slides_, *widget_grafico, rotationView_, this);
     slideTable_ = new SlideTableDock(*plotSync_, this);
+    // The review's slider lies along the picture's bottom edge, inside the
+    // picture's own space; the reviewed frame is drawn above it.
+    reviewPanel_ = new ReviewPanel(*review_, *label_video, *widget_grafico, rotationView_, this);
+    auto* pictureLayout = new QVBoxLayout(label_video);
+    pictureLayout->setContentsMargins(0, 0, 0, 0);
+    pictureLayout->addStretch(1);
+    pictureLayout->addWidget(reviewPanel_);
+    connect(slideTable_, &SlideTableDock::reviewRequested, this, &MainWindow::startReview);
+    connect(slideTable_, &SlideTableDock::reanalyseRequested, this, &MainWindow::reanalyse);
+    connect(reviewPanel_, &ReviewPanel::endRequested, this, &MainWindow::endReview);
+    // A slide that goes from the table ends its review.
+    connect(&slides_, &QAbstractItemModel::rowsRemoved, this, &MainWindow::endReview);
+    connect(&slides_, &QAbstractItemModel::modelReset, this, &MainWindow::endReview);
     addDockWidget(Qt::BottomDockWidgetArea, slideTable_);
     tabifyDockWidget(slideTable_, rotationDock);
     slideTable_->raise();
@@ -339,6 +361,14 @@ void MainWindow::createMenus(bool videosGiven)
     connect(analysisSettingsAction_, &QAction::triggered, this,
             &MainWindow::on_analysisSettings_triggered);
 
+    recordAction_ = new QAction(tr("Re&gistra le slide della camera"), this);
+    recordAction_->setCheckable(true);
+    recordAction_->setChecked(openSettingsStore()->value(kRecordCameraKey, true).toBool());
+    recordAction_->setStatusTip(
+        tr("Scrivere il video di ogni slide della camera nella cartella della sessione"));
+    connect(recordAction_, &QAction::toggled, this,
+            [](bool on) { openSettingsStore()->setValue(kRecordCameraKey, on); });
+
     fileMenu = menuBar()->addMenu(tr("&File"));
     fileMenu->addAction(openAction_);
     fileMenu->addAction(openDataAction_);
@@ -349,6 +379,7 @@ void MainWindow::createMenus(bool videosGiven)
     fileMenu->addAction(summaryAction_);
     fileMenu->addAction(sessionsAction_);
     fileMenu->addAction(analysisSettingsAction_);
+    fileMenu->addAction(recordAction_);
     fileMenu->addSeparator();
     fileMenu->addAction(exitAction);
 
@@ -526,6 +557,7 @@ PlotSlide MainWindow::plotSlideOf(const FinishedSlide& slide) const
     for (const analysis::MotionRecord& r : s.motion.records)
         s.angles.push_back(r.angle);
     s.style = slide.slideNr;
+    s.video = slide.file.isEmpty() ? slide.recording : slide.file;
     return s;
 }
 
@@ -666,9 +698,91 @@ void MainWindow::frameRead(const cv::Mat& frame)
     showCapture();
 }
 
+void MainWindow::startReview(int row)
+{
+    if (row < 0 || row >= slides_.rowCount())
+        return;
+    const QString name = slides_.displayName(row);
+    // The picture belongs to a slide under way.
+    if (getStato() == 1) {
+        showStatusMessage(tr("%1: da rivedere quando la slide in corso è finita").arg(name),
+                          kNoteMs);
+        return;
+    }
+    if (!review_->active()) {
+#if QT_VERSION >= QT_VERSION_CHECK(6, 0, 0)
+        livePicture_ = label_video->pixmap();
+#else
+        livePicture_ = label_video->pixmap(Qt::ReturnByValue);
+#endif
+        liveAlignment_ = label_video->alignment();
+    }
+    const QString video = slideVideo(row);
+    if (!video.isEmpty()) {
+        if (review_->start(slides_.slide(row), row, label_video->size()) ==
+            SlideReview::Refusal::None) {
+            setLivePictureHeld(true);
+            label_video->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+            reviewPanel_->showFrame();
+            reviewPanel_->slider()->setFocus();
+            return;
+        }
+        showStatusMessage(
+            tr("%1: il video %2 non si può leggere").arg(name, QDir::toNativeSeparators(video)),
+            kNoteMs);
+    }
+    endReview();
+}
+
+QString MainWindow::slideVideo(int row)
+{
+    const PlotSlide& slide = slides_.slide(row);
+    const QString name = slides_.displayName(row);
+    if (slide.video.isEmpty()) {
+        showStatusMessage(tr("%1: la slide non ha un video").arg(name), kNoteMs);
+        return QString();
+    }
+    if (!QFileInfo(slide.video).isFile()) {
+        showStatusMessage(
+            tr("%1: il video %2 non c'è più").arg(name, QDir::toNativeSeparators(slide.video)),
+            kNoteMs);
+        return QString();
+    }
+    return slide.video;
+}
+
+void MainWindow::reanalyse(int row)
+{
+    if (row < 0 || row >= slides_.rowCount())
+        return;
+    const QString video = slideVideo(row);
+    if (video.isEmpty())
+        return;
+    // As a recorded video opened again: a slide of its own, from its first
+    // frame, with the settings now in use.
+    analyseVideoFiles({video});
+    showRunState();
+}
+
+void MainWindow::endReview()
+{
+    const bool wasActive = review_->active() || livePictureHeld();
+    review_->stop();
+    reviewPanel_->clear();
+    if (!wasActive)
+        return;
+    // The picture from before the review, until the live view's next frame.
+    label_video->setPixmap(livePicture_);
+    label_video->setAlignment(liveAlignment_);
+    livePicture_ = QPixmap();
+    setLivePictureHeld(false);
+}
+
 void MainWindow::slideStarted(const QString& file)
 {
     Q_UNUSED(file)
+    // The slide's frames take the picture.
+    endReview();
     slideClock_.start();
     progressShownAt_ = -1;
     showRunState();
@@ -693,9 +807,13 @@ void MainWindow::slideProgress(int frames, int records)
 void MainWindow::slideFinished(const FinishedSlide& slide)
 {
     // The slide reaches the disk before anything else happens to it.
+    // A recorded camera slide names its recording there, so that it can be
+    // measured again.
+    PlotSlide logged = plotSlideOf(slide);
+    if (!slide.recording.isEmpty())
+        logged.source = slide.recording;
     QString error;
-    const bool written =
-        session_.append(SlideModel::slideRows(plotSlideOf(slide), sessionSlides_), &error);
+    const bool written = session_.append(SlideModel::slideRows(logged, sessionSlides_), &error);
     showSessionState(written, error);
     ++sessionSlides_;
     // The session file is among the recent ones from its first slide on.
@@ -814,4 +932,30 @@ void MainWindow::reportVideoProblem(bool error, const QString& text)
 void MainWindow::runEnded()
 {
     showRunState();
+}
+
+QString MainWindow::cameraRecordingPath()
+{
+    if (!recordAction_->isChecked())
+        return QString();
+    // Named after the slide's row in the session file.
+    return QDir(session_.sessionFolder())
+        .filePath(QStringLiteral("slide-%1.mkv").arg(sessionSlides_));
+}
+
+void MainWindow::recordingStopped(const QString& path, bool diskFull, const QString& error)
+{
+    const QString file = QDir::toNativeSeparators(path);
+    const QString text =
+        diskFull
+            ? tr("Registrazione fermata: meno di %1 MB liberi sul disco di %2. La slide continua "
+                 "senza video.")
+                  .arg(SlideRecorder::kFreeSpaceMargin / (1024 * 1024))
+                  .arg(file)
+            : tr("Registrazione fermata: impossibile scrivere %1 (%2). La slide continua senza "
+                 "video.")
+                  .arg(file, error);
+    std::fprintf(stderr, "Sorvane: recording %s stopped: %s\n", file.toLocal8Bit().constData(),
+                 diskFull ? "too little free space" : error.toLocal8Bit().constData());
+    showStatusMessage(text);
 }

@@ -6,6 +6,7 @@
 
 #include <QElapsedTimer>
 #include <QMainWindow>
+#include <QPixmap>
 #include <QStringList>
 #include <QVector>
 
@@ -25,6 +26,8 @@ class RotationView;
 class SlidePlotSync;
 class SlideTableDock;
 class ProblemList;
+class ReviewPanel;
+class SlideReview;
 
 // The one window: the run and plot buttons, the live picture, the plot of the
 // slides with their legend, the menus and the status bar. It starts the
@@ -46,6 +49,9 @@ public:
     // Shows text in the status bar for timeoutMs milliseconds (0: until the
     // next message).
     void showStatusMessage(const QString& text, int timeoutMs = 0);
+    // The slide under review and its panel, for tests and tools.
+    SlideReview* review() const { return review_; }
+    ReviewPanel* reviewPanel() const { return reviewPanel_; }
     // The session file; empty until the first slide has been written.
     QString sessionFile() const { return session_.filePath(); }
     QString sessionFolder() const { return session_.folder(); }
@@ -82,6 +88,8 @@ private:
     QAction* exitAction = nullptr;
     QAction* analysisSettingsAction_ = nullptr;
     QAction* cameraFormatAction_ = nullptr;
+    // Whether camera slides are recorded (stored in the settings).
+    QAction* recordAction_ = nullptr;
     // The camera menu's entries by camera index; null past the cameras found.
     std::array<QAction*, 4> cameraActions_{};
     QMenu* fileMenu = nullptr;
@@ -103,6 +111,11 @@ private:
     SlidePlotSync* plotSync_ = nullptr;
     SlideTableDock* slideTable_ = nullptr;
     RotationView* rotationView_ = nullptr;
+    // A slide under review, and what the window shows of it.
+    SlideReview* review_ = nullptr;
+    ReviewPanel* reviewPanel_ = nullptr;
+    QPixmap livePicture_;
+    Qt::Alignment liveAlignment_;
     QAction* openDataAction_ = nullptr;
     QMenu* recentMenu_ = nullptr;
     bool sessionListed_ = false;
@@ -150,6 +163,9 @@ private:
     // Export is offered only while the plot has slides.
     void updateExportAction();
     void runEnded() override;
+    QString cameraRecordingPath() override;
+    // A camera slide's recording stopped or did not start.
+    void recordingStopped(const QString& path, bool diskFull, const QString& error);
 
 private slots:
     void on_button_start_clicked();
@@ -159,6 +175,17 @@ private slots:
     void on_open_clicked();
     void on_export_clicked();
     void on_openData_clicked();
+    // Puts the picture into the review of the slide at the model's row; says
+    // why in the status bar when it cannot.
+    void startReview(int row);
+    // A slide's video that is there to be read; empty, with the reason in
+    // the status bar, when there is none.
+    QString slideVideo(int row);
+    // Ends the review; the live view takes the picture back.
+    void endReview();
+    // Measures the slide's video again, with the analysis settings of the
+    // next slides, as a new slide; the slide itself stays as it is.
+    void reanalyse(int row);
     // Loads a CSV of slides onto the plot and into the table.
     void openDataFile(const QString& path);
     void fillRecentMenu();
