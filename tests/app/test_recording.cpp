@@ -31,6 +31,7 @@
 
 #include <opencv2/videoio.hpp>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <map>
@@ -246,6 +247,9 @@ private slots:
             byFrame[p.frameNum] = p;
         int matched = 0;
         int unmatched = 0;
+        int maxSpot = 0;
+        int maxLimit = 0;
+        double maxRelative = 0;
         for (const PuntoTracciato& p : live.kept) {
             const auto other = byFrame.find(p.frameNum);
             if (other == byFrame.end()) {
@@ -254,6 +258,12 @@ private slots:
             }
             const PuntoTracciato& q = other->second;
             ++matched;
+            maxSpot = std::max({maxSpot, std::abs(p.x - q.x), std::abs(p.y - q.y)});
+            maxLimit = std::max(
+                {maxLimit, std::abs(p.limiteSx - q.limiteSx), std::abs(p.limiteDx - q.limiteDx)});
+            maxRelative =
+                std::max(maxRelative,
+                         static_cast<double>(std::fabs(p.distanzaRelativa - q.distanzaRelativa)));
             const QString where = QStringLiteral("frame %1").arg(p.frameNum);
             QVERIFY2(std::abs(p.x - q.x) <= kSpotTolerance && std::abs(p.y - q.y) <= kSpotTolerance,
                      qPrintable(where));
@@ -265,6 +275,9 @@ private slots:
             byFrame.erase(other);
         }
         unmatched += static_cast<int>(byFrame.size());
+        qInfo("%d records matched, %d in one slide only; largest differences: spot %d px, "
+              "limits %d px, relative position %.4f",
+              matched, unmatched, maxSpot, maxLimit, maxRelative);
         QVERIFY2(
             unmatched <= kUnmatchedShare * (matched + unmatched),
             qPrintable(QStringLiteral("%1 matched, %2 unmatched").arg(matched).arg(unmatched)));

@@ -8,6 +8,18 @@ extern "C" {
 #include <libavutil/error.h>
 }
 
+namespace {
+
+// FFmpeg's words for an error code.
+QString errorText(int code)
+{
+    char text[AV_ERROR_MAX_STRING_SIZE] = {};
+    av_strerror(code, text, sizeof text);
+    return QString::fromLocal8Bit(text);
+}
+
+} // namespace
+
 JpegMatroskaWriter::~JpegMatroskaWriter()
 {
     close();
@@ -15,9 +27,7 @@ JpegMatroskaWriter::~JpegMatroskaWriter()
 
 bool JpegMatroskaWriter::fail(const char* what, int code)
 {
-    char text[AV_ERROR_MAX_STRING_SIZE] = {};
-    av_strerror(code, text, sizeof text);
-    error_ = QStringLiteral("%1: %2").arg(QString::fromLatin1(what), QString::fromLocal8Bit(text));
+    error_ = QStringLiteral("%1: %2").arg(QString::fromLatin1(what), errorText(code));
     if (context_ != nullptr) {
         if (context_->pb != nullptr)
             avio_closep(&context_->pb);
@@ -104,9 +114,7 @@ bool JpegMatroskaWriter::close()
     avformat_free_context(context_);
     context_ = nullptr;
     if (code < 0) {
-        char text[AV_ERROR_MAX_STRING_SIZE] = {};
-        av_strerror(code, text, sizeof text);
-        error_ = QStringLiteral("close: %1").arg(QString::fromLocal8Bit(text));
+        error_ = QStringLiteral("close: %1").arg(errorText(code));
         return false;
     }
     return true;
