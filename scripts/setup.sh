@@ -8,8 +8,10 @@
 #                           errors, the libFuzzer targets included, in
 #                           build-clang/ (runs nothing)
 #   scripts/setup.sh test-qt6        the test suite built with Qt 6 instead of
-#                           Qt 5, by clang with warnings as errors, in
-#                           build-qt6/
+#                           Qt 5, by clang with warnings as errors, under
+#                           AddressSanitizer and UndefinedBehaviorSanitizer,
+#                           in build-qt6/ (the tests labelled exhaustive are
+#                           left to the Qt 5 build)
 set -euo pipefail
 
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -29,8 +31,10 @@ elif [ "$mode" = test-qt6 ]; then
   # The second compiler comes with it, so that one build shows what the Qt 5
   # build with gcc cannot. Not the fuzz targets: they instrument every target
   # of the build, which makes the suite several times slower.
-  # The benchmarks are built by the Qt 5 build already.
-  extra=(-DSORVANE_QT=6 -DCMAKE_CXX_COMPILER=clang++ -DSORVANE_BUILD_BENCHMARKS=OFF)
+  # The benchmarks are built by the Qt 5 build already. The sanitizers come
+  # with it too, so that CI builds twice and not three times.
+  extra=(-DSORVANE_QT=6 -DCMAKE_CXX_COMPILER=clang++ -DSORVANE_BUILD_BENCHMARKS=OFF
+         -DSORVANE_SANITIZE=ON)
 fi
 # ccache, when installed, keeps repeated builds short.
 command -v ccache >/dev/null && extra+=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
@@ -50,9 +54,13 @@ case "$mode" in
     cd "$here/data"
     exec "$build/src/app/Sorvane"
     ;;
-  test | test-sanitize | test-qt6)
+  test | test-sanitize)
     cd "$build"
     QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j "$jobs"
+    ;;
+  test-qt6)
+    cd "$build"
+    QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j "$jobs" -LE exhaustive
     ;;
   build-clang) ;;
   *)

@@ -157,6 +157,7 @@ private slots:
     void operations();
     void highlightLeavesStylesExact();
     void sortingKeepsTheModelRows();
+    void rowsShowWhole();
     void keys();
     void summaryFigures();
     void rotationView();
@@ -440,6 +441,35 @@ void TestSlideTable::sortingKeepsTheModelRows()
     stage.step(QStringLiteral("undo"));
     QCOMPARE(stage.model.slide(slowest).number, number);
     QCOMPARE(keysOf(stage.plot.graph(slowest)), rowsOf(stage.model.slide(slowest)));
+}
+
+// On screen, every row is shown whole: the columns sized by their contents
+// take the longest text as rows come (not only when the table is laid out),
+// and hiding a slide repaints its whole row, which is drawn greyed.
+void TestSlideTable::rowsShowWhole()
+{
+    Stage stage;
+    stage.dock->resize(1200, 300);
+    stage.dock->show();
+    QVERIFY(QTest::qWaitForWindowExposed(stage.dock.get()));
+    QTableView* view = stage.dock->view();
+    for (int i = 0; i < 2; ++i)
+        stage.add();
+    PlotSlide longSource = fixtureSlides().front();
+    longSource.source = QStringLiteral("/media/coach/Allenamento di martedì/lancio-lungo-07.mp4");
+    tableslides::addAsCaptured(stage.plot, *stage.sync, longSource);
+    for (int column : {int(SlideModel::SourceColumn), int(SlideModel::DirectionColumn)})
+        for (int row = 0; row < view->model()->rowCount(); ++row) {
+            const QString text = view->model()->index(row, column).data().toString();
+            QVERIFY2(view->fontMetrics().horizontalAdvance(text) < view->columnWidth(column),
+                     qPrintable(text));
+        }
+
+    QSignalSpy changed(view->model(), &QAbstractItemModel::dataChanged);
+    stage.step(QStringLiteral("hide 1"));
+    QCOMPARE(changed.size(), 1);
+    QCOMPARE(changed.first().at(0).toModelIndex().column(), 0);
+    QCOMPARE(changed.first().at(1).toModelIndex().column(), SlideModel::ColumnCount - 1);
 }
 
 // The keys: Delete deletes the selected slides and Ctrl+Z brings them back;

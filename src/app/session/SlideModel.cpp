@@ -390,7 +390,8 @@ bool SlideModel::setVisible(int row, bool visible)
     PlotSlide& s = slides_[static_cast<std::size_t>(row)];
     if (s.visible != visible) {
         s.visible = visible;
-        emit dataChanged(index(row, VisibleColumn), index(row, VisibleColumn),
+        // The whole row: a hidden slide's cells are drawn greyed.
+        emit dataChanged(index(row, 0), index(row, ColumnCount - 1),
                          {Qt::CheckStateRole, SortRole});
     }
     return true;

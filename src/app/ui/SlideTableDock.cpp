@@ -230,8 +230,22 @@ SlideTableDock::SlideTableDock(SlidePlotSync& sync, QWidget* parent)
     connect(&model_, &QAbstractItemModel::rowsRemoved, this, &SlideTableDock::updateSummary);
     connect(&model_, &QAbstractItemModel::modelReset, this, &SlideTableDock::updateSummary);
     connect(&model_, &QAbstractItemModel::dataChanged, this, &SlideTableDock::updateSummary);
+    // The header measures its columns when the table is laid out, not when a
+    // row comes or a figure changes: measure them then too, so that no source
+    // or direction is cut short.
+    for (auto signal : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved})
+        connect(proxy_, signal, this, &SlideTableDock::fitColumns);
+    connect(proxy_, &QAbstractItemModel::dataChanged, this, &SlideTableDock::fitColumns);
     updateActions();
     updateSummary();
+}
+
+void SlideTableDock::fitColumns()
+{
+    QHeaderView* header = view_->horizontalHeader();
+    for (int column = 0; column + 1 < header->count(); ++column)
+        if (header->sectionResizeMode(column) == QHeaderView::ResizeToContents)
+            view_->resizeColumnToContents(column);
 }
 
 int SlideTableDock::modelRow(int tableRow) const

@@ -64,6 +64,8 @@ private:
     void showContextMenu(const QPoint& position);
     void updateActions();
     void updateSummary();
+    // Fits the columns sized by their contents to the rows now in the table.
+    void fitColumns();
 
     SlidePlotSync& sync_;
     SlideModel& model_;
