@@ -4,7 +4,9 @@
 // window runs a camera slide that is not recorded and once while its frames
 // are recorded (the camera slides' recording, on its own thread). After the
 // table it prints the frame rates, and how long the recording took to be
-// closed after its slide ended (0 when it kept up). It needs the window's
+// closed after its slide ended (0 when it kept up). Then a review of that
+// slide: how long its frames take to be decoded ahead, and one step (the
+// next frame drawn with its record, scaled into the label). It needs the window's
 // libraries, which sorvane_bench, the analysis's own benchmark, does without.
 //
 // Run it from the build folder:  ./bench/sorvane_bench_window
@@ -12,10 +14,13 @@
 
 #include "BenchShared.h"
 #include "RealisticSlide.h"
+#include "SlideReview.h"
 #include "SorvaneCore.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QLabel>
+#include <QPixmap>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -100,6 +105,73 @@ void analysisRun(benchmark::State& state, const std::string* video, const QStrin
     resetCoreForTesting();
 }
 
+// The records of one slide of the video, for its review.
+class Catcher : public RunListener
+{
+public:
+    void frameRead(const cv::Mat&) override {}
+    void slideStarted(const QString&) override {}
+    void slideProgress(int, int) override {}
+    void slideFinished(const FinishedSlide& slide) override
+    {
+        kept = slide.kept;
+        frames = slide.frames;
+    }
+    void slideDrawn(const FinishedSlide&) override {}
+    void videoFailed(const QString&, VideoProblem) override {}
+    void runEnded() override {}
+
+    std::vector<PuntoTracciato> kept;
+    int frames = 0;
+};
+
+double decodeSeconds = 0;
+double stepSum = 0;
+int steps = 0;
+
+// One step of a review of the 1080p slide in the label: the next frame, drawn
+// with its record and scaled into the label, as the window shows it.
+void reviewStep(benchmark::State& state, const std::string* video)
+{
+    QLabel label;
+    label.resize(kLabelSize.width, kLabelSize.height);
+    label.show();
+    QCustomPlot plot;
+    resetCoreForTesting();
+    Catcher catcher;
+    setRunListener(&catcher);
+    startCamera(QString::fromStdString(*video));
+    setStato(1);
+    sorvaneAnalysis(label, plot);
+    setRunListener(nullptr);
+    resetCoreForTesting();
+
+    PlotSlide slide;
+    slide.video = QString::fromStdString(*video);
+    slide.records = catcher.kept;
+    slide.frames = catcher.frames;
+    SlideReview review;
+    QElapsedTimer decoding;
+    decoding.start();
+    if (review.start(slide, 0, label.size()) != SlideReview::Refusal::None) {
+        state.SkipWithError("the video cannot be reviewed");
+        return;
+    }
+    while (!review.decodingFinished())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    decodeSeconds = decoding.elapsed() / 1000.0;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        review.setFrame((review.frame() + 1) % review.frameCount());
+        label.setPixmap(QPixmap::fromImage(review.picture())
+                            .scaled(label.size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
+        const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
+        state.SetIterationTime(elapsed.count());
+        stepSum += elapsed.count();
+        ++steps;
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -127,6 +199,11 @@ int main(int argc, char** argv)
         ->UseManualTime()
         ->Iterations(3);
 
+    benchmark::RegisterBenchmark("reviewStep/1920x1080", reviewStep, &video)
+        ->Unit(benchmark::kMillisecond)
+        ->UseManualTime()
+        ->Iterations(200);
+
     benchmark::RunSpecifiedBenchmarks();
     if (fpsRuns[0] > 0)
         std::printf("\nAnalysis run, 1080p H.264 shown at %dx%d: %.1f frames per second\n",
@@ -135,6 +212,11 @@ int main(int argc, char** argv)
         std::printf("The same run recorded: %.1f frames per second; the recording closed "
                     "%.2f s after its slide\n",
                     fpsSum[1] / fpsRuns[1], closings > 0 ? closingSum / closings : 0.0);
+    if (steps > 0)
+        std::printf("Review of that slide: its %d frames decoded ahead in %.2f s, then %.1f ms a "
+                    "step\n",
+                    benchshared::kSlideFrames * kRunRepeats, decodeSeconds,
+                    1000.0 * stepSum / steps);
     benchmark::Shutdown();
     return 0;
 }
