@@ -6,6 +6,7 @@
 
 #include "Fixtures.h"
 #include "ReviewPanel.h"
+#include "SlideModel.h"
 #include "SlideReview.h"
 #include "SlideTableDock.h"
 #include "SlideTracker.h"
@@ -78,7 +79,8 @@ bool slideDone(MainWindow& window)
 void doubleClickRow(MainWindow& window, int row)
 {
     QTableView* view = window.findChild<SlideTableDock*>()->view();
-    const QRect cell = view->visualRect(view->model()->index(row, 2));
+    // Not on the name, whose double click renames.
+    const QRect cell = view->visualRect(view->model()->index(row, SlideModel::SourceColumn));
     // A double click's first press, then the double click itself.
     QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
     QTest::mouseDClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());

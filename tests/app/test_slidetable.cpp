@@ -16,6 +16,7 @@
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QTableView>
 #include <QUndoStack>
 #include <QtTest>
@@ -509,6 +510,26 @@ void TestSlideTable::keys()
     QTRY_COMPARE(stage.model.displayName(2), QStringLiteral("Tiro lide"));
     QCOMPARE(stage.model.rowCount(), 3);
     QVERIFY(stage.plot.graph(2)->name().startsWith(QStringLiteral("Tiro lide ·")));
+
+    // A double click on a name edits it; anywhere else in the row it asks for
+    // the slide's review.
+    QSignalSpy review(stage.dock.get(), &SlideTableDock::reviewRequested);
+    const auto doubleClick = [&](int row, int column) {
+        const QPoint centre = view->visualRect(view->model()->index(row, column)).center();
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, centre);
+        QTest::mouseDClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, centre);
+    };
+    doubleClick(1, SlideModel::NameColumn);
+    QTRY_VERIFY((editor = view->findChild<QLineEdit*>()) != nullptr && editor->hasFocus());
+    QCOMPARE(editor->text(), QStringLiteral("Slide 1"));
+    const QPointer<QLineEdit> closing(editor);
+    QTest::keyClick(editor, Qt::Key_Escape);
+    QTRY_VERIFY(closing.isNull());
+    QVERIFY(review.isEmpty());
+    doubleClick(1, SlideModel::SourceColumn);
+    QCOMPARE(review.size(), 1);
+    QCOMPARE(review.first().at(0).toInt(), 1);
+    QCOMPARE(stage.model.displayName(1), QStringLiteral("Slide 1"));
 }
 
 // The summary of the slides shown: n, then mean ± sample standard deviation

@@ -215,10 +215,14 @@ SlideTableDock::SlideTableDock(SlidePlotSync& sync, QWidget* parent)
             emit reanalyseRequested(modelRow(current.row()));
     });
 
-    // A double click reviews the slide; F2 renames it.
+    // A double click on the name renames the slide (as F2 does); anywhere
+    // else in the row it reviews the slide.
     connect(view_, &QTableView::doubleClicked, this, [this](const QModelIndex& index) {
         view_->setCurrentIndex(index);
-        emit reviewRequested(modelRow(index.row()));
+        if (index.column() == SlideModel::NameColumn)
+            renameCurrent();
+        else
+            emit reviewRequested(modelRow(index.row()));
     });
     connect(view_, &QWidget::customContextMenuRequested, this, &SlideTableDock::showContextMenu);
     connect(view_->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
