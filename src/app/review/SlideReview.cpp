@@ -61,10 +61,11 @@ int SlideReview::frameCount() const
 {
     if (frames_ == nullptr)
         return 0;
-    // A finished decoding knows the video's length; until then the slide's
-    // own count stands for it.
+    // A finished decoding knows the video's length (read from the frames
+    // themselves: the last frame's notice may still be on its way); until
+    // then the slide's own count stands for it.
     if (frames_->finished())
-        return decoded_;
+        return frames_->decoded();
     return std::max({slide_.frames, decoded_, static_cast<int>(recordOfFrame_.size())});
 }
 
