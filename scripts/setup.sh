@@ -32,9 +32,11 @@ elif [ "$mode" = test-qt6 ]; then
   # build with gcc cannot. Not the fuzz targets: they instrument every target
   # of the build, which makes the suite several times slower.
   # The benchmarks are built by the Qt 5 build already. The sanitizers come
-  # with it too, so that CI builds twice and not three times.
+  # with it too, so that CI builds twice and not three times. Debug
+  # information is line tables only: enough for the sanitizers' reports to
+  # name files and lines, and much less to compile and link.
   extra=(-DSORVANE_QT=6 -DCMAKE_CXX_COMPILER=clang++ -DSORVANE_BUILD_BENCHMARKS=OFF
-         -DSORVANE_SANITIZE=ON)
+         -DSORVANE_SANITIZE=ON "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -gline-tables-only -DNDEBUG")
 fi
 # ccache, when installed, keeps repeated builds short.
 command -v ccache >/dev/null && extra+=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
