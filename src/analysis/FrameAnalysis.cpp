@@ -3,6 +3,7 @@
 #include "AnalysisParameters.h"
 #include "BlobDetection.h"
 #include "ColourTable.h"
+#include "MarkerSearch.h"
 #include "SpotMask.h"
 
 #include <opencv2/imgproc.hpp>
@@ -237,7 +238,9 @@ int analyseNonEmptyFrame(cv::Mat& frame, cv::Size frameSize, cv::Mat& output, in
         findings->areaRejected = findings->rejectedArea > 0.0;
         if (!findings->areaRejected && work != nullptr && work->probeMarker) {
             findings->probed = true;
-            findings->probe = probeMarker(bgr, frameSize.width / 2, tuning.settings);
+            if (!work->nearColours || !(work->nearColours->settings() == tuning.settings))
+                work->nearColours = std::make_shared<NearMarkerColours>(tuning.settings);
+            findings->probe = searchMarker(bgr, frameSize.width / 2, *work->nearColours);
         }
     }
     if (findings != nullptr)

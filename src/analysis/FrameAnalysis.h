@@ -11,6 +11,7 @@
 #include <vector>
 
 class MarkerColourTable;
+class NearMarkerColours;
 
 // True when k1 < k2 puts the lower keypoint (larger y) first.
 bool keyPointLessThan(const cv::KeyPoint& k1, const cv::KeyPoint& k2);
@@ -75,6 +76,9 @@ struct FrameWork
     // When set, a frame in which the detector finds no marker is searched
     // for one outside the colour ranges (probeMarker), for the findings.
     bool probeMarker = false;
+    // What that search learnt of the colours it met (MarkerSearch.h), kept
+    // for the next search; made at the first.
+    std::shared_ptr<NearMarkerColours> nearColours;
 };
 
 // Analyses one frame.
