@@ -1,5 +1,6 @@
 #include "SlideRecorder.h"
 
+#include "JpegEncoder.h"
 #include "JpegMatroskaWriter.h"
 
 #include <QDir>
@@ -7,7 +8,6 @@
 #include <QFileInfo>
 #include <QStorageInfo>
 
-#include <opencv2/imgcodecs.hpp>
 
 #include <algorithm>
 #include <cmath>
@@ -35,6 +35,41 @@ std::int64_t freeSpaceOf(const QString& folder)
 // How often the free space is looked at while writing: every this many
 // pictures (half a second at 60 fps).
 constexpr int kSpaceCheckEvery = 30;
+
+// The width and height in the frame header of a JPEG picture; false when
+// there is none before the picture's data.
+bool jpegSize(const cv::Mat& picture, int& width, int& height)
+{
+    const uchar* p = picture.data;
+    const std::size_t n = picture.total() * picture.elemSize();
+    if (n < 4 || p[0] != 0xFF || p[1] != 0xD8)
+        return false;
+    std::size_t at = 2;
+    while (at + 4 <= n) {
+        if (p[at] != 0xFF)
+            return false;
+        const uchar marker = p[at + 1];
+        if (marker == 0xFF) {
+            ++at;
+            continue;
+        }
+        const std::size_t length = (std::size_t(p[at + 2]) << 8) | p[at + 3];
+        // A start of frame: any of C0..CF but DHT (C4), JPG (C8) and DAC (CC).
+        if (marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 &&
+            marker != 0xCC) {
+            if (at + 9 > n)
+                return false;
+            height = (p[at + 5] << 8) | p[at + 6];
+            width = (p[at + 7] << 8) | p[at + 8];
+            return width > 0 && height > 0;
+        }
+        // The picture's data starts without a frame header before it.
+        if (marker == 0xDA || length < 2)
+            return false;
+        at += 2 + length;
+    }
+    return false;
+}
 
 } // namespace
 
@@ -76,7 +111,18 @@ bool SlideRecorder::enoughSpace()
 
 void SlideRecorder::add(const cv::Mat& frame, double sourceTime, double readTime)
 {
-    if (!started_ || frame.empty())
+    queue(frame, false, sourceTime, readTime);
+}
+
+void SlideRecorder::addPicture(const cv::Mat& picture, double sourceTime, double readTime)
+{
+    queue(picture, true, sourceTime, readTime);
+}
+
+void SlideRecorder::queue(const cv::Mat& what, bool isPicture, double sourceTime,
+                          double readTime)
+{
+    if (!started_ || what.empty())
         return;
     std::lock_guard<std::mutex> lock(mutex_);
     if (finishing_ || stop_ != Stop::None)
@@ -93,10 +139,10 @@ void SlideRecorder::add(const cv::Mat& frame, double sourceTime, double readTime
     lastSource_ = std::isfinite(sourceTime) ? sourceTime : lastSource_;
     lastRead_ = readTime;
     lastTime_ = item.time;
-    const std::size_t bytes = frame.total() * frame.elemSize();
+    const std::size_t bytes = what.total() * what.elemSize();
     // The first frame is always kept: it fixes the file's picture size.
     if (queuedBytes_ + bytes <= kQueueBytes || first) {
-        item.frame = frame.clone();
+        (isPicture ? item.picture : item.frame) = what.clone();
         queuedBytes_ += bytes;
     }
     queue_.push_back(std::move(item));
@@ -124,13 +170,27 @@ void SlideRecorder::stopWith(Stop reason, const QString& error)
         onStop_(reason, error);
 }
 
+bool SlideRecorder::openFor(JpegMatroskaWriter& writer, const cv::Mat& picture)
+{
+    int width = 0;
+    int height = 0;
+    if (!jpegSize(picture, width, height)) {
+        stopWith(Stop::WriteError, QStringLiteral("the camera's picture is no JPEG picture"));
+        return false;
+    }
+    if (!writer.open(path_, width, height)) {
+        stopWith(Stop::WriteError, writer.error());
+        return false;
+    }
+    return true;
+}
+
 void SlideRecorder::run()
 {
     JpegMatroskaWriter writer;
+    JpegEncoder encoder(kJpegQuality);
     QByteArray last;
     std::int64_t lastMs = -1;
-    const std::vector<int> params{cv::IMWRITE_JPEG_QUALITY, kJpegQuality};
-    std::vector<uchar> encoded;
     for (;;) {
         Item item;
         {
@@ -140,20 +200,28 @@ void SlideRecorder::run()
                 break;
             item = std::move(queue_.front());
             queue_.pop_front();
-            if (!item.frame.empty())
-                queuedBytes_ -= item.frame.total() * item.frame.elemSize();
+            for (const cv::Mat* m : {&item.frame, &item.picture})
+                queuedBytes_ -= m->total() * m->elemSize();
         }
         if (stop_ != Stop::None)
             continue;
         const std::int64_t ms = std::llround(item.time * 1000.0);
-        if (!item.frame.empty()) {
+        if (!item.picture.empty()) {
+            if (!writer.isOpen() && !openFor(writer, item.picture))
+                continue;
+            last = QByteArray(reinterpret_cast<const char*>(item.picture.data),
+                              static_cast<int>(item.picture.total()));
+        } else if (!item.frame.empty()) {
             if (!writer.isOpen() && !writer.open(path_, item.frame.cols, item.frame.rows)) {
                 stopWith(Stop::WriteError, writer.error());
                 continue;
             }
-            cv::imencode(".jpg", item.frame, encoded, params);
-            last = QByteArray(reinterpret_cast<const char*>(encoded.data()),
-                              static_cast<int>(encoded.size()));
+            if (!encoder.encode(item.frame)) {
+                stopWith(Stop::WriteError, encoder.error());
+                continue;
+            }
+            last = QByteArray(reinterpret_cast<const char*>(encoder.picture().data()),
+                              static_cast<int>(encoder.picture().size()));
         } else {
             ++repeated_;
         }

@@ -12,10 +12,14 @@
 #include <mutex>
 #include <thread>
 
+class JpegMatroskaWriter;
+
 // The video of one camera slide, written on a thread of its own so that the
 // analysis and the display never wait for the disk: add() hands a copy of the
 // frame to a queue and returns; the thread encodes each frame as a JPEG
-// picture (libjpeg-turbo) and adds it to a Matroska file (JpegMatroskaWriter).
+// picture (libjpeg-turbo, JpegEncoder) and adds it to a Matroska file
+// (JpegMatroskaWriter). A camera that sends JPEG pictures hands them over as
+// they came (addPicture): they are written as they are, never encoded again.
 // When the queue holds more than its bound (the disk or the encoder falls
 // behind), a frame is not copied: the picture before it stands in for it, so
 // that picture k of the file is always frame k of the slide.
@@ -65,6 +69,9 @@ public:
     // source's time is used while it rises; otherwise the time between reads.
     // Never waits for the disk.
     void add(const cv::Mat& frame, double sourceTime, double readTime);
+    // The same for a frame that the camera sent as a JPEG picture (the bytes
+    // of picture, one row of CV_8U): the picture itself is written.
+    void addPicture(const cv::Mat& picture, double sourceTime, double readTime);
     // No more frames: the thread writes what waits and closes the file.
     void finish();
     // Whether the file is closed and the thread done.
@@ -77,11 +84,18 @@ public:
 private:
     struct Item
     {
-        cv::Mat frame; // empty: repeat the picture before
+        cv::Mat frame;   // a frame to encode, or
+        cv::Mat picture; // a JPEG picture; both empty: repeat the picture before
         double time = 0;
     };
 
+    // Queues a copy of what (a frame or a picture) at its time.
+    void queue(const cv::Mat& what, bool isPicture, double sourceTime, double readTime);
+
     void run();
+    // Opens the file for pictures of the size that picture's header gives;
+    // false, with the recording stopped, when it cannot.
+    bool openFor(JpegMatroskaWriter& writer, const cv::Mat& picture);
     bool enoughSpace();
     void stopWith(Stop reason, const QString& error);
 
