@@ -9,6 +9,7 @@
 #include "FrameDisplay.h"
 #include "SlideAdvice.h"
 #include "SlideClock.h"
+#include "CameraPictures.h"
 #include "SlideRecorder.h"
 #include "UprightVideo.h"
 
@@ -234,14 +235,29 @@ void cameraSlide(QLabel& label_video, QCustomPlot& widget_grafico)
     std::unique_ptr<SlideRecorder> recorder = startRecording();
     if (recorder != nullptr)
         finished.recording = recorder->path();
+    // The recording's hook: a camera that sends JPEG pictures is read as its
+    // pictures, which the recording writes as they came.
+    CameraPictures pictures;
+    if (recorder != nullptr && !videoFile.isOpened())
+        pictures.start(captVideo);
+    const auto read = [&pictures](cv::Mat& frame) {
+        return pictures.active() ? pictures.read(frame) : readSource(frame);
+    };
+    const auto record = [&recorder, &pictures](double sourceTime, double readAt) {
+        if (recorder == nullptr)
+            return;
+        if (pictures.active())
+            recorder->addPicture(pictures.picture(), sourceTime, readAt);
+        else
+            recorder->add(origin, sourceTime, readAt);
+    };
     bool more = true;
     while (getStato() == 1 && more && !uscita && waitingFiles.empty()) {
-        if (readSource(origin)) {
+        if (read(origin)) {
             const double readAt = steadySeconds();
             const double sourceTime = sourceFrameTime();
             clock.addFrame(sourceTime, readAt);
-            if (recorder != nullptr)
-                recorder->add(origin, sourceTime, readAt);
+            record(sourceTime, readAt);
             if (finished.frameSize.empty())
                 finished.frameSize = origin.size();
         }
@@ -251,6 +267,7 @@ void cameraSlide(QLabel& label_video, QCustomPlot& widget_grafico)
         notifyProgress(slide);
         waitInLoop(kRunWaitMs);
     }
+    pictures.stop();
     if (recorder != nullptr) {
         // The thread writes what waits and closes the file on its own.
         recorder->finish();
