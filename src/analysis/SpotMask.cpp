@@ -31,6 +31,8 @@ constexpr int kDilateAnchor = kDilateSize / 2;
 // Rows per parallel stripe: enough to make the rows that neighbouring stripes
 // both compute (three eroded and four classified rows) a small share.
 constexpr int kStripeRows = 64;
+// Frames of at most this many pixels are computed on the calling thread.
+constexpr int64_t kSerialPixels = 1280 * 720;
 
 // A stripe's row buffers, left uninitialised: every byte is written before it
 // is read, and zeroing them for every stripe of every frame was 6% of the
@@ -294,17 +296,21 @@ void computeSpotMask(const cv::Mat& bgr, const MarkerColourTable& table, cv::Mat
     std::vector<cv::Range> lit(static_cast<std::size_t>(stripes));
     // Each stripe computes its rows completely, so the result does not depend
     // on how the stripes are spread over threads.
-    cv::parallel_for_(
-        cv::Range(0, stripes),
-        [&](const cv::Range& range) {
-            for (int i = range.start; i < range.end; ++i) {
-                const int y0 = static_cast<int>(static_cast<int64_t>(rows) * i / stripes);
-                const int y1 = static_cast<int>(static_cast<int64_t>(rows) * (i + 1) / stripes);
-                lit[static_cast<std::size_t>(i)] =
-                    spotMaskStripe(bgr, mask, y0, y1, table, copy, stale);
-            }
-        },
-        stripes);
+    const auto computeStripes = [&](const cv::Range& range) {
+        for (int i = range.start; i < range.end; ++i) {
+            const int y0 = static_cast<int>(static_cast<int64_t>(rows) * i / stripes);
+            const int y1 = static_cast<int>(static_cast<int64_t>(rows) * (i + 1) / stripes);
+            lit[static_cast<std::size_t>(i)] = spotMaskStripe(bgr, mask, y0, y1, table, copy, stale);
+        }
+    };
+    // A frame of 720p or less is done on the calling thread: its half a
+    // millisecond of work gained nothing from a second thread while a
+    // decoder's threads held the cores, and waiting for that thread made it
+    // take three times as long under load.
+    if (static_cast<int64_t>(rows) * bgr.cols <= kSerialPixels)
+        computeStripes(cv::Range(0, stripes));
+    else
+        cv::parallel_for_(cv::Range(0, stripes), computeStripes, stripes);
     if (litRows != nullptr) {
         *litRows = cv::Range(0, 0);
         for (const cv::Range& r : lit) {
