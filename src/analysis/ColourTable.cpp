@@ -16,6 +16,8 @@ namespace {
 
 // Threads that build a colour table at most.
 constexpr unsigned kMaxTableThreads = 8;
+// The 8-bit hues of colours whose red is below their green or their blue.
+constexpr analysis::Range kRedFreeHues{30, 150};
 
 } // namespace
 
@@ -50,30 +52,39 @@ MarkerColourTable::MarkerColourTable(const analysis::AnalysisSettings& settings)
         int minBlueOverGreen = 255;
         std::exception_ptr failure;
     };
-    const auto fillPart = [this](int firstBlue, int endBlue, Part& part) {
-        cv::Mat bgr(256, 256, CV_8UC3);
+    // OpenCV's 8-bit hue of a colour whose red is below its green or its
+    // blue lies from 30 to 150. When the hue range keeps none of those hues,
+    // only the colours whose red is their largest value are converted.
+    const bool redOnly = ranges_.markerHue.high < kRedFreeHues.low ||
+                         ranges_.markerHue.low > kRedFreeHues.high;
+    const auto fillPart = [this, redOnly](int firstBlue, int endBlue, Part& part) {
+        // The colours of one blue value, one after another in rows of 256
+        // (the last repeated to fill its row), so that each is converted by
+        // the conversion's vector code, as a frame's pixels are.
+        std::vector<cv::Vec3b> colours;
+        colours.reserve(256 * 256);
         for (int b = firstBlue; b < endBlue; ++b) {
-            for (int g = 0; g < 256; ++g) {
-                uchar* p = bgr.ptr<uchar>(g);
-                for (int r = 0; r < 256; ++r) {
-                    p[3 * r] = static_cast<uchar>(b);
-                    p[3 * r + 1] = static_cast<uchar>(g);
-                    p[3 * r + 2] = static_cast<uchar>(r);
-                }
-            }
+            colours.clear();
+            for (int g = 0; g < 256; ++g)
+                for (int r = redOnly ? std::max(g, b) : 0; r < 256; ++r)
+                    colours.emplace_back(static_cast<uchar>(b), static_cast<uchar>(g),
+                                         static_cast<uchar>(r));
+            const std::size_t count = colours.size();
+            colours.resize((count + 255) / 256 * 256, colours.back());
+            const cv::Mat bgr(static_cast<int>(colours.size() / 256), 256, CV_8UC3,
+                              colours.data());
             const cv::Mat spot = markerColoursOf(bgr, ranges_);
-            for (int g = 0; g < 256; ++g) {
-                const uchar* s = spot.ptr<uchar>(g);
-                for (int r = 0; r < 256; ++r) {
-                    if (!s[r])
-                        continue;
-                    const uint32_t index = (uint32_t(b) << 16) | (uint32_t(g) << 8) | uint32_t(r);
-                    bits_[index >> 6] |= uint64_t(1) << (index & 63u);
-                    if (!(b > g && r > g))
-                        part.screenHolds = false;
-                    part.minRedOverGreen = std::min(part.minRedOverGreen, r - g);
-                    part.minBlueOverGreen = std::min(part.minBlueOverGreen, b - g);
-                }
+            for (std::size_t i = 0; i < count; ++i) {
+                if (!spot.data[i])
+                    continue;
+                const int g = colours[i][1];
+                const int r = colours[i][2];
+                const uint32_t index = (uint32_t(b) << 16) | (uint32_t(g) << 8) | uint32_t(r);
+                bits_[index >> 6] |= uint64_t(1) << (index & 63u);
+                if (!(b > g && r > g))
+                    part.screenHolds = false;
+                part.minRedOverGreen = std::min(part.minRedOverGreen, r - g);
+                part.minBlueOverGreen = std::min(part.minBlueOverGreen, b - g);
             }
         }
     };

@@ -1,4 +1,5 @@
 #include "AnalysisSettings.h"
+#include "ColourTable.h"
 #include "Fixtures.h"
 #include "MarkerSearch.h"
 #include "RealisticSlide.h"
@@ -60,7 +61,40 @@ private slots:
     void sameAsProbe();
     void coloursLearntAcrossFrames_data();
     void coloursLearntAcrossFrames();
+    void hueOfColoursNotLedByRed();
+    void colourTableAtTheRedHuesEnds_data();
+    void colourTableAtTheRedHuesEnds();
 };
+
+namespace {
+
+// Every one of the 2^24 colours, (b, g, r) at row b * 16 + g / 16, column
+// (g % 16) * 256 + r, and their HLS as the library converts a frame.
+const cv::Mat& allColours()
+{
+    static const cv::Mat colours = [] {
+        cv::Mat c(4096, 4096, CV_8UC3);
+        for (int y = 0; y < c.rows; ++y) {
+            auto* p = c.ptr<cv::Vec3b>(y);
+            for (int x = 0; x < c.cols; ++x)
+                p[x] = cv::Vec3b(uchar(y / 16), uchar((y % 16) * 16 + x / 256), uchar(x % 256));
+        }
+        return c;
+    }();
+    return colours;
+}
+
+const cv::Mat& allColoursHls()
+{
+    static const cv::Mat hls = [] {
+        cv::Mat h;
+        cv::cvtColor(allColours(), h, cv::COLOR_BGR2HLS);
+        return h;
+    }();
+    return hls;
+}
+
+} // namespace
 
 void TestMarkerSearch::sameAsProbe_data()
 {
@@ -144,6 +178,61 @@ void TestMarkerSearch::coloursLearntAcrossFrames()
     }
     // The frames are not all alike to the search.
     QVERIFY(found > 0);
+}
+
+// What the search's screen and the colour table's build stand on: a colour
+// whose red is below its green or its blue converts to a hue from 30 to 150.
+void TestMarkerSearch::hueOfColoursNotLedByRed()
+{
+    const cv::Mat& colours = allColours();
+    const cv::Mat& hls = allColoursHls();
+    int outside = 0;
+    for (int y = 0; y < colours.rows; ++y) {
+        const auto* p = colours.ptr<cv::Vec3b>(y);
+        const auto* h = hls.ptr<cv::Vec3b>(y);
+        for (int x = 0; x < colours.cols; ++x) {
+            const bool redLeads = p[x][2] >= p[x][1] && p[x][2] >= p[x][0];
+            if (!redLeads && (h[x][0] < 30 || h[x][0] > 150))
+                ++outside;
+        }
+    }
+    QCOMPARE(outside, 0);
+}
+
+void TestMarkerSearch::colourTableAtTheRedHuesEnds_data()
+{
+    QTest::addColumn<int>("hueLow");
+    QTest::addColumn<int>("hueHigh");
+    // Hue ranges that end where the colours not led by red begin: the table
+    // converts only red-led colours for them.
+    QTest::newRow("red to orange, up to hue 29") << 0 << 29;
+    QTest::newRow("pink to red, from hue 151") << 151 << 180;
+}
+
+// The table of such a range holds exactly what the library's conversion and
+// ranges give for every colour.
+void TestMarkerSearch::colourTableAtTheRedHuesEnds()
+{
+    QFETCH(int, hueLow);
+    QFETCH(int, hueHigh);
+    analysis::AnalysisSettings settings;
+    settings.markerHue = {hueLow, hueHigh};
+    settings.markerLightness = {20, 180};
+    settings.markerSaturation = {10, 255};
+    const MarkerColourTable table(settings);
+    cv::Mat marker;
+    cv::inRange(allColoursHls(), cv::Scalar(hueLow, 20, 10), cv::Scalar(hueHigh, 180, 255),
+                marker);
+    const cv::Mat& colours = allColours();
+    int mismatches = 0;
+    for (int y = 0; y < colours.rows; ++y) {
+        const auto* p = colours.ptr<cv::Vec3b>(y);
+        const uchar* m = marker.ptr<uchar>(y);
+        for (int x = 0; x < colours.cols; ++x)
+            if (table.contains(p[x][0], p[x][1], p[x][2]) != (m[x] != 0))
+                ++mismatches;
+    }
+    QCOMPARE(mismatches, 0);
 }
 
 QTEST_APPLESS_MAIN(TestMarkerSearch)
