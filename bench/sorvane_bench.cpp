@@ -10,12 +10,12 @@
 // analyses the same frame, timed the same way. The "inMemory" rows time the
 // analysis over frames held in memory, one after another, with nothing else
 // running. Then the cost of decoding the frames from H.264 with
-// cv::VideoCapture::read, and sorvane-analyze on a long 1080p clip paired with
-// decoding the clip alone; then the motion fit of a slide of 2000 records,
+// cv::VideoCapture::read; then the motion fit of a slide of 2000 records,
 // beside the analysis of the slide's 2000 frames. After the table it prints the
 // ratios between them, all from this one run. It links the analysis and the
 // tests' analysis helpers, not the window: the frames per second of a whole
-// analysis run in the window's capture loop are sorvane_bench_window's.
+// analysis run in the window's capture loop are sorvane_bench_window's, and
+// sorvane-analyze against decoding alone is sorvane_bench_tool's.
 //
 // Run it from the build folder:  ./bench/sorvane_bench
 // (Google Benchmark options apply, e.g. --benchmark_filter=1920x1080 or
@@ -31,7 +31,6 @@
 #include "UprightVideo.h"
 
 #include <QCoreApplication>
-#include <QProcess>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -53,11 +52,6 @@ using benchshared::kSlideFrames;
 constexpr int kDecodeRepeats = 4;
 // Frames analysed by each "asUsed" row: twice through its clip.
 constexpr int kAsUsedFrames = 2 * kSlideFrames * kDecodeRepeats;
-// The batch clip: 2000 frames, long enough that starting the tool is a small
-// share of its time.
-constexpr int kBatchRepeats = 125;
-// Runs of the tool, each paired with a decoding of the clip alone.
-constexpr int kBatchPairs = 5;
 
 struct FrameSet
 {
@@ -242,62 +236,6 @@ void decodeFrame(benchmark::State& state, const FrameSet* set)
     }
 }
 
-// Seconds that sorvane-analyze takes over the clip; negative when it fails.
-double runTool(const std::string& video, const QString& csv)
-{
-    QProcess tool;
-    const auto start = std::chrono::steady_clock::now();
-    tool.start(QStringLiteral(SORVANE_ANALYZE_PATH),
-               {QStringLiteral("-q"), QStringLiteral("--csv"), csv, QString::fromStdString(video)});
-    if (!tool.waitForFinished(-1) || tool.exitStatus() != QProcess::NormalExit ||
-        tool.exitCode() != 0)
-        return -1.0;
-    const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
-    return elapsed.count();
-}
-
-// Seconds that decoding the clip alone with cv::VideoCapture::read takes.
-double decodeAlone(const std::string& video)
-{
-    const auto start = std::chrono::steady_clock::now();
-    cv::VideoCapture capture(video, cv::CAP_FFMPEG);
-    cv::Mat frame;
-    int frames = 0;
-    while (capture.read(frame))
-        ++frames;
-    benchmark::DoNotOptimize(frames);
-    const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
-    return elapsed.count();
-}
-
-// sorvane-analyze over a long 1080p H.264 clip against decoding the same clip
-// alone, run in pairs one right after the other, so that a busy spell of a
-// shared machine weighs on both sides of a pair. The time is the tool's; the
-// counter "ratio" is the median of the pairs' ratios, and "decode" the mean
-// time of decoding alone.
-void batchTool(benchmark::State& state, const std::string* video)
-{
-    QTemporaryDir out;
-    std::vector<double> ratios;
-    double decodeSum = 0;
-    for (auto _ : state) {
-        const double decode = decodeAlone(*video);
-        const double tool = runTool(*video, out.filePath("batch.csv"));
-        if (tool < 0) {
-            state.SkipWithError("sorvane-analyze failed");
-            return;
-        }
-        state.SetIterationTime(tool);
-        ratios.push_back(tool / decode);
-        decodeSum += decode;
-    }
-    std::sort(ratios.begin(), ratios.end());
-    const std::size_t n = ratios.size();
-    state.counters["ratio"] =
-        n % 2 == 1 ? ratios[n / 2] : (ratios[n / 2 - 1] + ratios[n / 2]) / 2.0;
-    state.counters["decode"] = decodeSum / static_cast<double>(n);
-}
-
 // A slide of kMotionRecords frames at 640x480 whose every frame keeps a
 // record: the stone creeps down the picture while the marker turns. The
 // frames are drawn in batches (all of them would not fit in memory) and
@@ -425,10 +363,6 @@ void printRatios(const RatioReporter& r, const std::vector<FrameSet>& sets)
                         "frame\n",
                         n.c_str(), r.time(used) / r.time(dec));
     }
-    if (r.hasCounter("batch/1920x1080", "ratio"))
-        std::printf("  sorvane-analyze on a 1080p H.264 clip takes %.2f times the time of "
-                    "decoding it alone (median of %d pairs)\n",
-                    r.counter("batch/1920x1080", "ratio"), kBatchPairs);
     if (r.has("motionFit/2000records") && r.hasCounter("motionFit/2000records", "analysis"))
         std::printf("  motion fit of %.0f records: %.2f ms, %.3f%% of the %.2f s that the "
                     "analysis of the slide's frames took\n",
@@ -442,7 +376,6 @@ void printRatios(const RatioReporter& r, const std::vector<FrameSet>& sets)
 
 int main(int argc, char** argv)
 {
-    // For the runs of the tool.
     QCoreApplication app(argc, argv);
     QTemporaryDir dir;
     if (!benchshared::setUp(&argc, argv, dir))
@@ -496,19 +429,6 @@ int main(int argc, char** argv)
             ->Unit(benchmark::kMillisecond)
             ->UseRealTime();
     }
-
-    // A long realistic clip for the batch tool: the realistic frames, repeated.
-    const std::string clip = dir.filePath("batch-1920x1080.mp4").toStdString();
-    if (!fixtures::writeH264(clip,
-                             fixtures::realisticSlideFrames(cv::Size(1920, 1080), kSlideFrames),
-                             kBatchRepeats)) {
-        std::fprintf(stderr, "Cannot write the H.264 video %s.\n", clip.c_str());
-        return 1;
-    }
-    benchmark::RegisterBenchmark("batch/1920x1080", batchTool, &clip)
-        ->Unit(benchmark::kMillisecond)
-        ->UseManualTime()
-        ->Iterations(kBatchPairs);
 
     const LongSlide motion = longSlide();
     benchmark::RegisterBenchmark("motionFit/2000records", motionFit, &motion)

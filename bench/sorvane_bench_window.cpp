@@ -4,7 +4,11 @@
 // window runs a camera slide that is not recorded and once while its frames
 // are recorded (the camera slides' recording, on its own thread). After the
 // table it prints the frame rates, and how long the recording took to be
-// closed after its slide ended (0 when it kept up). Then a review of that
+// closed after its slide ended (0 when it kept up). Then the recording's cost
+// per 1080p frame, part by part: the JPEG encoding on the recording's thread
+// (and cv::imencode's, which it replaced), the copy and the queue on the
+// capture's thread, a camera's own picture handed over instead, its
+// decoding, and the writing of a picture into the file. Then a review of that
 // slide: how long its frames take to be decoded ahead, and one step (the
 // next frame drawn with its record, scaled into the label). It needs the window's
 // libraries, which sorvane_bench, the analysis's own benchmark, does without.
@@ -13,7 +17,11 @@
 // (Google Benchmark options apply, e.g. --benchmark_repetitions=3.)
 
 #include "BenchShared.h"
+#include "CameraPictures.h"
+#include "JpegEncoder.h"
+#include "JpegMatroskaWriter.h"
 #include "RealisticSlide.h"
+#include "SlideRecorder.h"
 #include "SlideReview.h"
 #include "SorvaneCore.h"
 
@@ -24,12 +32,17 @@
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
+#include <opencv2/imgcodecs.hpp>
 #include <qcustomplot.h>
+
+#include <QDir>
 
 #include <chrono>
 #include <cstdio>
 #include <string>
+#include <thread>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -125,6 +138,99 @@ public:
     int frames = 0;
 };
 
+// The recording's parts, each per frame of the drawn 1080p slide (sensor
+// noise and all, as a camera gives it).
+struct RecordingParts
+{
+    std::vector<cv::Mat> frames;
+    std::vector<cv::Mat> pictures; // as a camera would send them (quality 80)
+    QString folder;
+};
+
+void recordingEncode(benchmark::State& state, const RecordingParts* parts)
+{
+    JpegEncoder encoder(SlideRecorder::kJpegQuality);
+    std::size_t i = 0;
+    double bytes = 0;
+    for (auto _ : state) {
+        encoder.encode(parts->frames[i++ % parts->frames.size()]);
+        bytes += static_cast<double>(encoder.picture().size());
+    }
+    state.counters["kB"] = bytes / 1024.0 / static_cast<double>(state.iterations());
+}
+
+void recordingImencode(benchmark::State& state, const RecordingParts* parts)
+{
+    std::vector<uchar> picture;
+    const std::vector<int> params{cv::IMWRITE_JPEG_QUALITY, SlideRecorder::kJpegQuality};
+    std::size_t i = 0;
+    for (auto _ : state)
+        cv::imencode(".jpg", parts->frames[i++ % parts->frames.size()], picture, params);
+}
+
+void recordingCopy(benchmark::State& state, const RecordingParts* parts)
+{
+    std::size_t i = 0;
+    for (auto _ : state) {
+        cv::Mat copy = parts->frames[i++ % parts->frames.size()].clone();
+        benchmark::DoNotOptimize(copy.data);
+    }
+}
+
+// What the capture's thread spends on the recording per frame: SlideRecorder's
+// add (the copy and the queue) or addPicture (a camera's picture, copied and
+// queued), each frame written before the next is handed over, so that the
+// queue never overflows.
+void recordingHandOver(benchmark::State& state, const RecordingParts* parts, bool pictures)
+{
+    SlideRecorder recorder(QStringLiteral("%1/handover-%2.mkv").arg(parts->folder).arg(pictures),
+                           {});
+    if (!recorder.started()) {
+        state.SkipWithError("the recording did not start");
+        return;
+    }
+    int handed = 0;
+    for (auto _ : state) {
+        const std::size_t i = static_cast<std::size_t>(handed) % parts->frames.size();
+        if (pictures)
+            recorder.addPicture(parts->pictures[i], handed / 60.0, handed / 60.0);
+        else
+            recorder.add(parts->frames[i], handed / 60.0, handed / 60.0);
+        ++handed;
+        state.PauseTiming();
+        while (recorder.framesWritten() < handed && recorder.stopReason() == SlideRecorder::Stop::None)
+            std::this_thread::yield();
+        state.ResumeTiming();
+    }
+}
+
+void recordingDecodePicture(benchmark::State& state, const RecordingParts* parts)
+{
+    cv::Mat frame;
+    std::size_t i = 0;
+    for (auto _ : state)
+        CameraPictures::decode(parts->pictures[i++ % parts->pictures.size()], frame);
+}
+
+void recordingWrite(benchmark::State& state, const RecordingParts* parts)
+{
+    JpegMatroskaWriter writer;
+    if (!writer.open(parts->folder + QStringLiteral("/write.mkv"), parts->frames[0].cols,
+                     parts->frames[0].rows)) {
+        state.SkipWithError("the file cannot be written");
+        return;
+    }
+    std::vector<uchar> encoded;
+    cv::imencode(".jpg", parts->frames[0], encoded,
+                 {cv::IMWRITE_JPEG_QUALITY, SlideRecorder::kJpegQuality});
+    const QByteArray picture(reinterpret_cast<const char*>(encoded.data()),
+                             static_cast<int>(encoded.size()));
+    std::int64_t ms = 0;
+    for (auto _ : state)
+        writer.write(picture, ms += 16);
+    writer.close();
+}
+
 double decodeSeconds = 0;
 double stepSum = 0;
 int steps = 0;
@@ -198,6 +304,34 @@ int main(int argc, char** argv)
         ->Unit(benchmark::kMillisecond)
         ->UseManualTime()
         ->Iterations(3);
+
+    RecordingParts parts;
+    parts.frames = benchshared::drawnSlide(kRunSize);
+    for (const cv::Mat& frame : parts.frames) {
+        std::vector<uchar> bytes;
+        cv::imencode(".jpg", frame, bytes, {cv::IMWRITE_JPEG_QUALITY, 80});
+        parts.pictures.push_back(cv::Mat(bytes, true).reshape(1, 1));
+    }
+    parts.folder = dir.filePath(QStringLiteral("parts"));
+    QDir().mkpath(parts.folder);
+    benchmark::RegisterBenchmark("recording/encode/1920x1080", recordingEncode, &parts)
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("recording/imencode/1920x1080", recordingImencode, &parts)
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("recording/copy/1920x1080", recordingCopy, &parts)
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("recording/addFrame/1920x1080", recordingHandOver, &parts, false)
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(200);
+    benchmark::RegisterBenchmark("recording/addPicture/1920x1080", recordingHandOver, &parts,
+                                 true)
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(200);
+    benchmark::RegisterBenchmark("recording/decodePicture/1920x1080", recordingDecodePicture,
+                                 &parts)
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("recording/write/1920x1080", recordingWrite, &parts)
+        ->Unit(benchmark::kMillisecond);
 
     benchmark::RegisterBenchmark("reviewStep/1920x1080", reviewStep, &video)
         ->Unit(benchmark::kMillisecond)
