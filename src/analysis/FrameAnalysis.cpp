@@ -238,9 +238,10 @@ int analyseNonEmptyFrame(cv::Mat& frame, cv::Size frameSize, cv::Mat& output, in
         findings->areaRejected = findings->rejectedArea > 0.0;
         if (!findings->areaRejected && work != nullptr && work->probeMarker) {
             findings->probed = true;
-            if (!work->nearColours || !(work->nearColours->settings() == tuning.settings))
-                work->nearColours = std::make_shared<NearMarkerColours>(tuning.settings);
-            findings->probe = searchMarker(bgr, frameSize.width / 2, *work->nearColours);
+            std::shared_ptr<NearMarkerColours>& learnt = work->nearColours.colours;
+            if (!learnt || !(learnt->settings() == tuning.settings))
+                learnt = std::make_shared<NearMarkerColours>(tuning.settings);
+            findings->probe = searchMarker(bgr, frameSize.width / 2, *learnt);
         }
     }
     if (findings != nullptr)

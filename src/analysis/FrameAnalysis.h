@@ -77,8 +77,23 @@ struct FrameWork
     // for one outside the colour ranges (probeMarker), for the findings.
     bool probeMarker = false;
     // What that search learnt of the colours it met (MarkerSearch.h), kept
-    // for the next search; made at the first.
-    std::shared_ptr<NearMarkerColours> nearColours;
+    // for the next search; made at the first. A copy of the work starts
+    // without it, so that two slides never share it.
+    struct LearntColours
+    {
+        std::shared_ptr<NearMarkerColours> colours;
+        LearntColours() = default;
+        LearntColours(const LearntColours&) {}
+        LearntColours(LearntColours&&) = default;
+        LearntColours& operator=(const LearntColours&)
+        {
+            colours.reset();
+            return *this;
+        }
+        LearntColours& operator=(LearntColours&&) = default;
+        ~LearntColours() = default;
+    };
+    LearntColours nearColours;
 };
 
 // Analyses one frame.
