@@ -61,6 +61,7 @@ private slots:
     void notAPictureStopsTheRecording();
     void framesEncodedAsImencode();
     void pictureDecodedAsTheCaptureDoes();
+    void damagedPictureStandsInForNothing();
     void otherSourcesKeepTheirFrames();
 };
 
@@ -150,6 +151,33 @@ void TestRecordedPictures::pictureDecodedAsTheCaptureDoes()
     QCOMPARE(cv::norm(decoded, expected, cv::NORM_INF), 0.0);
     QVERIFY(!CameraPictures::decode(cv::Mat(1, 100, CV_8U, cv::Scalar(1)), decoded));
     QVERIFY(decoded.empty());
+}
+
+// A damaged picture now and then (as USB cameras send) repeats the last good
+// picture's frame and writes that picture, as OpenCV's capture keeps its last
+// frame, so that one bad picture never ends a slide; when the very first
+// picture is no JPEG, the camera's pictures are not used at all.
+void TestRecordedPictures::damagedPictureStandsInForNothing()
+{
+    const std::vector<cv::Mat> frames = fixtures::realisticSlideFrames(cv::Size(320, 240), 2, 4);
+    const cv::Mat good = cameraPicture(frames[0]);
+    const cv::Mat damaged(1, 100, CV_8U, cv::Scalar(1));
+    cv::Mat frame;
+
+    CameraPictures fresh;
+    QCOMPARE(fresh.take(damaged, frame), CameraPictures::Taken::NoPictures);
+    QVERIFY(frame.empty());
+
+    CameraPictures pictures;
+    QCOMPARE(pictures.take(good, frame), CameraPictures::Taken::Decoded);
+    const cv::Mat first = frame.clone();
+    frame.setTo(cv::Scalar(0, 255, 0)); // the analysis draws on the frame
+    QCOMPARE(pictures.take(damaged, frame), CameraPictures::Taken::StoodIn);
+    QCOMPARE(cv::norm(frame, first, cv::NORM_INF), 0.0);
+    QCOMPARE(cv::norm(pictures.picture(), good, cv::NORM_INF), 0.0);
+    const cv::Mat next = cameraPicture(frames[1]);
+    QCOMPARE(pictures.take(next, frame), CameraPictures::Taken::Decoded);
+    QCOMPARE(cv::norm(pictures.picture(), next, cv::NORM_INF), 0.0);
 }
 
 // A source that is no JPEG camera (a file) is read as before: the capture

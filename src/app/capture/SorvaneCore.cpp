@@ -241,7 +241,9 @@ void cameraSlide(QLabel& label_video, QCustomPlot& widget_grafico)
     if (recorder != nullptr && !videoFile.isOpened())
         pictures.start(captVideo);
     const auto read = [&pictures](cv::Mat& frame) {
-        return pictures.active() ? pictures.read(frame) : readSource(frame);
+        if (pictures.active() && pictures.read(frame))
+            return true;
+        return !pictures.active() && readSource(frame);
     };
     const auto record = [&recorder, &pictures](double sourceTime, double readAt) {
         if (recorder == nullptr)

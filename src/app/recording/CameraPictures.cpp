@@ -24,6 +24,7 @@ void CameraPictures::stop()
         capture_->set(cv::CAP_PROP_CONVERT_RGB, 1);
     capture_ = nullptr;
     picture_.release();
+    goodPicture_.release();
 }
 
 bool CameraPictures::decode(const cv::Mat& picture, cv::Mat& frame)
@@ -41,12 +42,32 @@ bool CameraPictures::decode(const cv::Mat& picture, cv::Mat& frame)
     return !frame.empty();
 }
 
+CameraPictures::Taken CameraPictures::take(const cv::Mat& picture, cv::Mat& frame)
+{
+    if (decode(picture, frame)) {
+        picture.copyTo(picture_);
+        picture.copyTo(goodPicture_);
+        return Taken::Decoded;
+    }
+    if (goodPicture_.empty() || !decode(goodPicture_, frame)) {
+        picture_.release();
+        frame.release();
+        return Taken::NoPictures;
+    }
+    goodPicture_.copyTo(picture_);
+    return Taken::StoodIn;
+}
+
 bool CameraPictures::read(cv::Mat& frame)
 {
-    if (capture_ == nullptr || !capture_->read(picture_) || !decode(picture_, frame)) {
+    cv::Mat picture;
+    if (capture_ == nullptr || !capture_->read(picture)) {
         picture_.release();
         frame.release();
         return false;
     }
-    return true;
+    if (take(picture, frame) != Taken::NoPictures)
+        return true;
+    stop();
+    return false;
 }
