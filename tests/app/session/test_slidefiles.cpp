@@ -9,8 +9,8 @@
 #include "SlideCsvReader.h"
 #include "SlideFileOpener.h"
 #include "SlideModel.h"
+#include "SlideSession.h"
 #include "SlidePlotSync.h"
-#include "SorvaneCore.h"
 #include "TableSlides.h"
 
 #include <QSettings>
@@ -37,21 +37,21 @@ std::vector<PlotSlide>& fixtureSlides()
 struct Stage
 {
     QCustomPlot plot;
-    SlideModel model;
+    SlideSession session;
+    SlideModel& model = session.model();
     std::unique_ptr<SlidePlotSync> sync;
 
     Stage()
     {
-        setSlideNr(0);
         configurePlotView(&plot);
-        sync = std::make_unique<SlidePlotSync>(model, plot, nullptr);
+        sync = std::make_unique<SlidePlotSync>(session, plot, nullptr);
     }
 
     // Opens the file, answering its boxes; the boxes seen.
     QList<modalboxes::SeenBox> open(const QString& path, int* added = nullptr)
     {
         modalboxes::BoxAnswerer answerer;
-        const int n = SlideFileOpener::open(path, *sync, analysis::MotionOptions(), nullptr);
+        const int n = SlideFileOpener::open(path, session, analysis::AnalysisSettings(), nullptr);
         if (added != nullptr)
             *added = n;
         return answerer.boxes();
@@ -129,18 +129,18 @@ void TestSlideFiles::exportRoundTrip()
 {
     Stage stage;
     for (const PlotSlide& s : fixtureSlides())
-        tableslides::addAsCaptured(stage.plot, *stage.sync, s);
+        tableslides::addAsCaptured(stage.session, s);
     PlotSlide camera = fixtureSlides().front();
     camera.file.clear();
     camera.source = QStringLiteral("camera 0, \"USB\"");
-    tableslides::addAsCaptured(stage.plot, *stage.sync, camera);
+    tableslides::addAsCaptured(stage.session, camera);
     PlotSlide few = fixtureSlides().back();
     few.records.resize(6);
     few.times.resize(6);
     few.motion = analysis::fitSlideMotion(few.records, few.times, cv::Size(640, 480));
     few.angles.clear();
-    tableslides::addAsCaptured(stage.plot, *stage.sync, few);
-    (void)stage.model.take({1});
+    tableslides::addAsCaptured(stage.session, few);
+    (void)stage.session.remove({1});
     stage.model.setName(0, QStringLiteral("Primo"));
     stage.model.setVisible(2, false);
 
@@ -151,13 +151,13 @@ void TestSlideFiles::exportRoundTrip()
     for (int row = 0; row < stage.model.rowCount(); ++row)
         before.push_back(stage.model.slide(row));
 
-    stage.model.clear();
+    stage.session.reset();
     int added = 0;
     QVERIFY(stage.open(path, &added).isEmpty());
     QCOMPARE(added, 4);
     QCOMPARE(stage.model.exportCsv(), first);
     QCOMPARE(stage.plot.graphCount(), 4);
-    QCOMPARE(getSlideNr(), 4);
+    QCOMPARE(stage.session.slideNr(), 4);
 
     for (int row = 0; row < 4; ++row) {
         const PlotSlide& was = before[static_cast<std::size_t>(row)];
@@ -373,7 +373,7 @@ void TestSlideFiles::malformed()
     const QString path = dir_.filePath(QStringLiteral("bad.csv"));
     QVERIFY(writeFile(path, text));
     Stage stage;
-    tableslides::addAsCaptured(stage.plot, *stage.sync, fixtureSlides().front());
+    tableslides::addAsCaptured(stage.session, fixtureSlides().front());
     const QByteArray before = stage.model.exportCsv();
     int added = 0;
     const QList<modalboxes::SeenBox> boxes = stage.open(path, &added);
@@ -388,7 +388,7 @@ void TestSlideFiles::malformed()
     QVERIFY2(shown.contains(QStringLiteral("Nessuna slide è stata caricata")), qPrintable(shown));
     QCOMPARE(stage.model.rowCount(), 1);
     QCOMPARE(stage.plot.graphCount(), 1);
-    QCOMPARE(getSlideNr(), 1);
+    QCOMPARE(stage.session.slideNr(), 1);
     QCOMPARE(stage.model.exportCsv(), before);
     QVERIFY(!::recentSessions().contains(path));
 }

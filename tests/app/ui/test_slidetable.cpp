@@ -5,10 +5,10 @@
 #include "DisplayPlot.h"
 #include "RotationView.h"
 #include "SlideModel.h"
+#include "SlideSession.h"
 #include "SlidePlotSync.h"
 #include "SlideSpread.h"
 #include "SlideTableDock.h"
-#include "SorvaneCore.h"
 #include "TableSlides.h"
 
 #include <QAction>
@@ -40,7 +40,8 @@ std::vector<PlotSlide>& fixtureSlides()
 struct Stage
 {
     QCustomPlot plot;
-    SlideModel model;
+    SlideSession session;
+    SlideModel& model = session.model();
     RotationView rotation;
     std::unique_ptr<SlidePlotSync> sync;
     std::unique_ptr<SlideTableDock> dock;
@@ -48,18 +49,16 @@ struct Stage
 
     Stage()
     {
-        setSlideNr(0);
         configurePlotView(&plot);
         plot.legend->setVisible(false);
-        sync = std::make_unique<SlidePlotSync>(model, plot, &rotation);
+        sync = std::make_unique<SlidePlotSync>(session, plot, &rotation);
         dock = std::make_unique<SlideTableDock>(*sync);
     }
 
     void add()
     {
         const std::vector<PlotSlide>& slides = fixtureSlides();
-        tableslides::addAsCaptured(plot, *sync,
-                                   slides[static_cast<std::size_t>(added++) % slides.size()]);
+        tableslides::addAsCaptured(session, slides[static_cast<std::size_t>(added++) % slides.size()]);
     }
 
     QAbstractItemModel* table() const { return dock->view()->model(); }
@@ -106,7 +105,7 @@ struct Stage
             selectTableRows(rows);
             dock->useCurrentAsReference();
         } else if (verb == QLatin1String("reset")) {
-            model.clear();
+            session.reset();
         } else {
             QFAIL(qPrintable(QStringLiteral("unknown step ") + text));
         }
@@ -277,7 +276,7 @@ void TestSlideTable::operations()
     const int rows = model.rowCount();
     QCOMPARE(rows, numbers.size());
     QCOMPARE(stage.plot.graphCount(), rows);
-    QCOMPARE(getSlideNr(), rows);
+    QCOMPARE(stage.session.slideNr(), rows);
     QCOMPARE(stage.table()->rowCount(), rows);
 
     int visible = 0;
@@ -421,7 +420,7 @@ void TestSlideTable::sortingKeepsTheModelRows()
     shortSlide.motion =
         analysis::fitSlideMotion(shortSlide.records, shortSlide.times, cv::Size(640, 480));
     QCOMPARE(shortSlide.motion.problem, analysis::MotionProblem::TooFewRecords);
-    tableslides::addAsCaptured(stage.plot, *stage.sync, shortSlide);
+    tableslides::addAsCaptured(stage.session, shortSlide);
     QCOMPARE(stage.model.note(4), QStringLiteral("troppo pochi punti"));
 
     stage.dock->view()->sortByColumn(SlideModel::SpeedColumn, Qt::AscendingOrder);
@@ -458,7 +457,7 @@ void TestSlideTable::rowsShowWhole()
         stage.add();
     PlotSlide longSource = fixtureSlides().front();
     longSource.source = QStringLiteral("/media/coach/Allenamento di martedì/lancio-lungo-07.mp4");
-    tableslides::addAsCaptured(stage.plot, *stage.sync, longSource);
+    tableslides::addAsCaptured(stage.session, longSource);
     for (int column : {int(SlideModel::SourceColumn), int(SlideModel::DirectionColumn)})
         for (int row = 0; row < view->model()->rowCount(); ++row) {
             const QString text = view->model()->index(row, column).data().toString();
@@ -544,14 +543,14 @@ void TestSlideTable::summaryFigures()
         s.motion.turns = turns;
         return s;
     };
-    tableslides::addAsCaptured(stage.plot, *stage.sync, slideWith(1.0, 90, 1.0));
-    tableslides::addAsCaptured(stage.plot, *stage.sync, slideWith(1.2, 100, 1.5));
-    tableslides::addAsCaptured(stage.plot, *stage.sync, slideWith(1.4, 110, 2.0));
-    tableslides::addAsCaptured(stage.plot, *stage.sync, slideWith(5.0, 500, 9.0));
+    tableslides::addAsCaptured(stage.session, slideWith(1.0, 90, 1.0));
+    tableslides::addAsCaptured(stage.session, slideWith(1.2, 100, 1.5));
+    tableslides::addAsCaptured(stage.session, slideWith(1.4, 110, 2.0));
+    tableslides::addAsCaptured(stage.session, slideWith(5.0, 500, 9.0));
     PlotSlide none = fixtureSlides().front();
     none.motion = analysis::SlideMotion();
     none.motion.problem = analysis::MotionProblem::NotRound;
-    tableslides::addAsCaptured(stage.plot, *stage.sync, none);
+    tableslides::addAsCaptured(stage.session, none);
     stage.step(QStringLiteral("hide 3"));
 
     const SlideSpread s = spreadOfVisible(stage.model);
@@ -594,7 +593,7 @@ void TestSlideTable::rotationView()
     fixtures::MotionSlideTruth truth;
     PlotSlide s = tableslides::motionSlide(300, -120, 7, &truth);
     QVERIFY(s.motion.speed);
-    tableslides::addAsCaptured(stage.plot, *stage.sync, s);
+    tableslides::addAsCaptured(stage.session, s);
     stage.add();
 
     QCOMPARE(stage.rotation.graphCount(), 2);
@@ -628,7 +627,7 @@ void TestSlideTable::rotationView()
     PlotSlide untimed = fixtureSlides().front();
     untimed.times.clear();
     untimed.angles.clear();
-    tableslides::addAsCaptured(stage.plot, *stage.sync, untimed);
+    tableslides::addAsCaptured(stage.session, untimed);
     QCOMPARE(stage.rotation.graphCount(), 1);
 }
 
