@@ -13,6 +13,7 @@
 #include "SlideRecorder.h"
 #include "SlideSession.h"
 #include "UprightVideo.h"
+#include "VideoFileSource.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -299,17 +300,30 @@ void cameraSlide(QLabel& label_video, QCustomPlot& widget_grafico)
     afterSlide();
 }
 
+// Tells what became of a video that gave no slide: its problem, or, for a
+// file too short even to open, its truncation.
+void reportUnreadVideo(const QString& file, const VideoReport& report)
+{
+    if (listener == nullptr)
+        return;
+    if (report.ending.end != VideoEnd::Whole)
+        listener->videoEndedEarly(file, report.ending);
+    else
+        listener->videoFailed(file, report.problem);
+}
+
 // A slide from the next waiting video, from its first frame (which fixes the
-// centre column) to its end, as sorvane-analyze measures a file.
+// centre column) to its end, as sorvane-analyze measures a file: both read
+// it through VideoFileSource, and both report what became of it from its
+// VideoReport.
 void fileSlide(QLabel& label_video, QCustomPlot& widget_grafico)
 {
     FinishedSlide finished;
     finished.file = waitingFiles.front();
     waitingFiles.pop_front();
     VideoFileSource video;
-    if (!video.open(finished.file)) {
-        if (listener != nullptr)
-            listener->videoFailed(finished.file, video.problem());
+    if (!video.open(QFile::encodeName(finished.file))) {
+        reportUnreadVideo(finished.file, video.report());
         afterSlide();
         return;
     }
@@ -340,14 +354,16 @@ void fileSlide(QLabel& label_video, QCustomPlot& widget_grafico)
         notifyProgress(slide);
         waitInLoop(kRunWaitMs);
     }
+    // The picture keeps the last frame shown after the reader has gone.
+    origin = origin.clone();
+    if (img_output.data == origin.data)
+        img_output = origin;
+    const VideoReport report = video.report();
 
     finished.frames = slide.frames();
     if (finished.frames == 0) {
         // Not one frame could be decoded: no slide.
-        if (listener != nullptr)
-            listener->videoFailed(finished.file, video.problem() == VideoProblem::Broken
-                                                     ? VideoProblem::Broken
-                                                     : VideoProblem::NoFrames);
+        reportUnreadVideo(finished.file, report);
         afterSlide();
         return;
     }
@@ -355,13 +371,11 @@ void fileSlide(QLabel& label_video, QCustomPlot& widget_grafico)
     const std::size_t kept = done.records.size();
     plotSlide(widget_grafico, std::move(done));
     adviseOnSlide(slide, kept);
-    if (video.problem() == VideoProblem::Broken && listener != nullptr) {
+    if (report.problem == VideoProblem::Broken && listener != nullptr) {
         listener->videoFailed(finished.file, VideoProblem::Broken);
-    } else if (!more && listener != nullptr) {
-        // The file's end was reached: it may lie before the declared end.
-        const VideoEnding ending = video.ending();
-        if (ending.end != VideoEnd::Whole)
-            listener->videoEndedEarly(finished.file, ending);
+    } else if (!more && report.ending.end != VideoEnd::Whole && listener != nullptr) {
+        // The file's end was reached before the end it declares.
+        listener->videoEndedEarly(finished.file, report.ending);
     }
     afterSlide();
 }

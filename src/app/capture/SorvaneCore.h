@@ -129,7 +129,9 @@ public:
     // A video gave no slide (or its slide ended at a decoder failure).
     virtual void videoFailed(const QString& file, VideoProblem problem) = 0;
     // A video's decoding stopped before the end its container declares
-    // (truncated or damaged): its slide holds the frames before.
+    // (truncated or damaged): its slide holds the frames before; with no
+    // frame at all (ending.frames 0) the file was too short to open, and
+    // gave no slide.
     virtual void videoEndedEarly(const QString& file, const VideoEnding& ending)
     {
         Q_UNUSED(file)

@@ -8,12 +8,21 @@
 
 #include <qcustomplot.h>
 
+#include <algorithm>
 #include <utility>
+#include <vector>
 
 namespace {
 
 // The layer above the curves' own where the selected ones are drawn.
 const QString kSelectedLayer = QStringLiteral("selectedSlides");
+
+// Every view there is, so that a plot is shown by one view of a session.
+std::vector<SlidePlotSync*>& views()
+{
+    static std::vector<SlidePlotSync*> all;
+    return all;
+}
 
 } // namespace
 
@@ -37,13 +46,19 @@ SlidePlotSync::SlidePlotSync(SlideSession& session, QCustomPlot& plot, RotationV
     plot_.clearGraphs();
     drawFrom(0);
     refresh();
+    views().push_back(this);
+}
+
+SlidePlotSync::~SlidePlotSync()
+{
+    std::vector<SlidePlotSync*>& all = views();
+    all.erase(std::remove(all.begin(), all.end(), this), all.end());
 }
 
 SlidePlotSync& SlidePlotSync::on(SlideSession& session, QCustomPlot& plot)
 {
-    const QList<SlidePlotSync*> views = plot.findChildren<SlidePlotSync*>();
-    for (SlidePlotSync* view : views)
-        if (&view->session_ == &session)
+    for (SlidePlotSync* view : views())
+        if (&view->session_ == &session && &view->plot_ == &plot)
             return *view;
     return *new SlidePlotSync(session, plot, nullptr);
 }

@@ -30,9 +30,11 @@ public:
     // object is a child of the plot unless parent is given.
     SlidePlotSync(SlideSession& session, QCustomPlot& plot, RotationView* rotation,
                   QObject* parent = nullptr);
+    ~SlidePlotSync() override;
 
-    // The view of the session's slides on plot: the one made for it before,
-    // or a new one (a child of the plot, with no rotation view).
+    // The view of the session's slides on plot: the one made for them
+    // before, wherever it lives, or a new one (a child of the plot, with no
+    // rotation view).
     static SlidePlotSync& on(SlideSession& session, QCustomPlot& plot);
 
     SlideSession& session() const { return session_; }

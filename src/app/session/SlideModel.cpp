@@ -63,13 +63,13 @@ QString problemText(analysis::MotionProblem problem)
     case MotionProblem::TooFewRecords:
         return SlideModel::tr("troppo pochi punti");
     case MotionProblem::StoneCut:
-        return SlideModel::tr("sasso tagliato dal bordo dell'immagine");
+        return SlideModel::tr("pietra tagliata dal bordo dell'immagine");
     case MotionProblem::NoFit:
         return SlideModel::tr("moto non trovato");
     case MotionProblem::TooLittleTurn:
         return SlideModel::tr("rotazione troppo piccola");
     case MotionProblem::NotRound:
-        return SlideModel::tr("il sasso non appare rotondo");
+        return SlideModel::tr("la pietra non appare rotonda");
     case MotionProblem::Uncertain:
         return SlideModel::tr("cifre incerte: slide troppo corta");
     case MotionProblem::None:

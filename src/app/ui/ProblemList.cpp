@@ -108,6 +108,16 @@ QString ProblemList::addVideoProblem(const QString& file, VideoProblem problem)
 
 QString ProblemList::addVideoEnding(const QString& file, const VideoEnding& ending)
 {
+    if (ending.frames == 0) {
+        // Cut so short that not one frame could be decoded: no slide.
+        const QString text =
+            tr("Video %1: troncato, il file finisce dopo %2 dei %3 byte dichiarati; nessun frame "
+               "leggibile.")
+                .arg(QDir::toNativeSeparators(file), QString::number(ending.length.fileBytes),
+                     QString::number(ending.length.declaredBytes));
+        add(Severity::Error, text);
+        return text;
+    }
     const QLocale locale;
     const QString reached = locale.toString(ending.reachedSeconds, 'f', 2);
     const QString declared = locale.toString(ending.declaredSeconds, 'f', 2);

@@ -13,36 +13,21 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QKeySequence>
 #include <QMenu>
 #include <QMessageBox>
 #include <QUrl>
 
 
-SlideFileActions::SlideFileActions(SlideSession& session, QWidget* window)
-    : QObject(window), session_(session), window_(window)
+SlideFileActions::SlideFileActions(SlideSession& session, const Entries& entries,
+                                   QWidget* window)
+    : QObject(window), session_(session), window_(window), entries_(entries)
 {
-    openData_ = new QAction(tr("Apri da&ti…"), this);
-    openData_->setStatusTip(tr(
-        "Caricare nel grafico le slide di un file CSV: esportazione, sessione o sorvane-analyze"));
-    connect(openData_, &QAction::triggered, this, &SlideFileActions::openData);
-
-    recent_ = new QMenu(tr("Sessioni rece&nti"), window);
-    connect(recent_, &QMenu::aboutToShow, this, &SlideFileActions::fillRecentMenu);
-
-    export_ = new QAction(tr("Esporta &dati…"), this);
-    export_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_E));
-    export_->setStatusTip(tr("Scrivere i dati delle slide del grafico in un file CSV"));
-    connect(export_, &QAction::triggered, this, &SlideFileActions::exportData);
-
-    summary_ = new QAction(tr("Esporta &riepilogo…"), this);
-    summary_->setStatusTip(
-        tr("Scrivere velocità, rotazione e direzione delle slide del grafico in un file CSV"));
-    connect(summary_, &QAction::triggered, this, &SlideFileActions::exportSummary);
-
-    sessions_ = new QAction(tr("Apri &cartella sessioni"), this);
-    sessions_->setStatusTip(tr("Aprire la cartella dei file di sessione"));
-    connect(sessions_, &QAction::triggered, this, &SlideFileActions::openSessionsFolder);
+    connect(entries_.openData, &QAction::triggered, this, &SlideFileActions::openData);
+    connect(entries_.recent, &QMenu::aboutToShow, this, &SlideFileActions::fillRecentMenu);
+    connect(entries_.exportData, &QAction::triggered, this, &SlideFileActions::exportData);
+    connect(entries_.exportSummary, &QAction::triggered, this, &SlideFileActions::exportSummary);
+    connect(entries_.sessionsFolder, &QAction::triggered, this,
+            &SlideFileActions::openSessionsFolder);
 
     // Export is offered only while the session has slides.
     const SlideModel& model = session_.model();
@@ -54,8 +39,8 @@ SlideFileActions::SlideFileActions(SlideSession& session, QWidget* window)
 
 void SlideFileActions::updateActions()
 {
-    export_->setEnabled(session_.rowCount() > 0);
-    summary_->setEnabled(session_.rowCount() > 0);
+    entries_.exportData->setEnabled(session_.rowCount() > 0);
+    entries_.exportSummary->setEnabled(session_.rowCount() > 0);
 }
 
 void SlideFileActions::openData()
@@ -75,16 +60,17 @@ void SlideFileActions::openDataFile(const QString& path)
 
 void SlideFileActions::fillRecentMenu()
 {
-    recent_->clear();
+    QMenu* recent = entries_.recent;
+    recent->clear();
     const QStringList paths = recentSessions();
     if (paths.isEmpty()) {
-        recent_->addAction(tr("Nessuna sessione recente"))->setEnabled(false);
+        recent->addAction(tr("Nessuna sessione recente"))->setEnabled(false);
         return;
     }
     for (const QString& path : paths) {
         QString text = QDir::toNativeSeparators(path);
         text.replace(QLatin1Char('&'), QStringLiteral("&&"));
-        QAction* action = recent_->addAction(text);
+        QAction* action = recent->addAction(text);
         action->setEnabled(QFileInfo(path).isFile());
         connect(action, &QAction::triggered, this, [this, path] { openDataFile(path); });
     }

@@ -9,24 +9,28 @@ class QMenu;
 class QWidget;
 class SlideSession;
 
-// The File menu's entries for the session's slides as files: "Apri dati…"
-// with "Sessioni recenti", "Esporta dati…", "Esporta riepilogo…" (offered
-// only while the session has slides) and "Apri cartella sessioni". The rows
-// come from the session; this asks where to read or write them and says why
-// when it cannot.
+// What the File menu's entries for the session's slides as files do:
+// "Apri dati…" with "Sessioni recenti", "Esporta dati…", "Esporta
+// riepilogo…" (offered only while the session has slides) and "Apri cartella
+// sessioni". The window makes the entries (their texts are the window's);
+// the rows come from the session; this asks where to read or write them and
+// says why when it cannot.
 class SlideFileActions : public QObject
 {
     Q_OBJECT
 
 public:
-    // window: the parent of the dialogs and boxes.
-    SlideFileActions(SlideSession& session, QWidget* window);
+    struct Entries
+    {
+        QAction* openData = nullptr;
+        QMenu* recent = nullptr;
+        QAction* exportData = nullptr;
+        QAction* exportSummary = nullptr;
+        QAction* sessionsFolder = nullptr;
+    };
 
-    QAction* openDataAction() const { return openData_; }
-    QMenu* recentMenu() const { return recent_; }
-    QAction* exportAction() const { return export_; }
-    QAction* summaryAction() const { return summary_; }
-    QAction* sessionsAction() const { return sessions_; }
+    // window: the parent of the dialogs and boxes.
+    SlideFileActions(SlideSession& session, const Entries& entries, QWidget* window);
 
     // Loads a CSV of slides into the session, off the GUI thread.
     void openDataFile(const QString& path);
@@ -39,11 +43,14 @@ signals:
     // A passing note for the status bar.
     void note(const QString& text);
 
+public slots:
+    // "Esporta dati…" and "Esporta riepilogo…".
+    void exportData();
+    void exportSummary();
+
 private:
     void openData();
     void fillRecentMenu();
-    void exportData();
-    void exportSummary();
     void openSessionsFolder();
     void updateActions();
     // Asks where to write a CSV (dialog title) and writes it whole; says why
@@ -52,10 +59,6 @@ private:
 
     SlideSession& session_;
     QWidget* window_ = nullptr;
-    QAction* openData_ = nullptr;
-    QMenu* recent_ = nullptr;
-    QAction* export_ = nullptr;
-    QAction* summary_ = nullptr;
-    QAction* sessions_ = nullptr;
+    Entries entries_;
     QString openFolder_;
 };

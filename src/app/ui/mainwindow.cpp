@@ -106,10 +106,6 @@ MainWindow::MainWindow(QWidget* parent, const QStringList& videoFiles)
         QDir(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation))
             .filePath(QStringLiteral("sessions")),
         QDateTime::currentDateTime());
-    fileActions_ = new SlideFileActions(session_, this);
-    connect(fileActions_, &SlideFileActions::note, this,
-            [this](const QString& text) { showStatusMessage(text, kNoteMs); });
-
     setAnalysisSettings(loadStoredAnalysisSettings());
     const CoreNotices* notices = &CoreNotices::instance();
     connect(notices, &CoreNotices::cameraModeRefused, this,
@@ -217,7 +213,7 @@ void MainWindow::createSlideViews()
     slideTable_->raise();
     QAction* tableAction = slideTable_->toggleViewAction();
     tableAction->setText(tr("Tabella delle s&lide"));
-    fileMenu->insertAction(fileActions_->sessionsAction(), tableAction);
+    fileMenu->insertAction(sessionsAction_, tableAction);
 
     reviewControl_ =
         new ReviewControl(session_, *label_video, *widget_grafico, rotationView_, this);
@@ -324,6 +320,25 @@ void MainWindow::createMenus(bool videosGiven)
     openAction->setStatusTip(tr("Analizzare video registrati, una slide per file"));
     connect(openAction, &QAction::triggered, this, &MainWindow::on_open_clicked);
 
+    // The entries of the session's slides as files, and what they do.
+    SlideFileActions::Entries files;
+    files.openData = new QAction(tr("Apri da&ti…"), this);
+    files.openData->setStatusTip(tr(
+        "Caricare nel grafico le slide di un file CSV: esportazione, sessione o sorvane-analyze"));
+    files.recent = new QMenu(tr("Sessioni rece&nti"), this);
+    files.exportData = new QAction(tr("Esporta &dati…"), this);
+    files.exportData->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_E));
+    files.exportData->setStatusTip(tr("Scrivere i dati delle slide del grafico in un file CSV"));
+    files.exportSummary = new QAction(tr("Esporta &riepilogo…"), this);
+    files.exportSummary->setStatusTip(
+        tr("Scrivere velocità, rotazione e direzione delle slide del grafico in un file CSV"));
+    files.sessionsFolder = new QAction(tr("Apri &cartella sessioni"), this);
+    files.sessionsFolder->setStatusTip(tr("Aprire la cartella dei file di sessione"));
+    sessionsAction_ = files.sessionsFolder;
+    fileActions_ = new SlideFileActions(session_, files, this);
+    connect(fileActions_, &SlideFileActions::note, this,
+            [this](const QString& text) { showStatusMessage(text, kNoteMs); });
+
     exitAction = new QAction(tr("&Esci"), this);
     exitAction->setStatusTip(tr("Exit the application"));
     connect(exitAction, &QAction::triggered, this, &MainWindow::close);
@@ -351,12 +366,12 @@ void MainWindow::createMenus(bool videosGiven)
 
     fileMenu = menuBar()->addMenu(tr("&File"));
     fileMenu->addAction(openAction);
-    fileMenu->addAction(fileActions_->openDataAction());
-    fileMenu->addMenu(fileActions_->recentMenu());
+    fileMenu->addAction(files.openData);
+    fileMenu->addMenu(files.recent);
     fileMenu->addAction(saveAction);
-    fileMenu->addAction(fileActions_->exportAction());
-    fileMenu->addAction(fileActions_->summaryAction());
-    fileMenu->addAction(fileActions_->sessionsAction());
+    fileMenu->addAction(files.exportData);
+    fileMenu->addAction(files.exportSummary);
+    fileMenu->addAction(files.sessionsFolder);
     fileMenu->addAction(settingsAction);
     fileMenu->addAction(recordAction);
     fileMenu->addSeparator();

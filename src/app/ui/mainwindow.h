@@ -76,6 +76,8 @@ private:
     QLabel* label_video = nullptr;
     QAction* saveAction = nullptr;
     QAction* exitAction = nullptr;
+    // The File menu's entry the slide table's entry goes before.
+    QAction* sessionsAction_ = nullptr;
     QMenu* fileMenu = nullptr;
     QMenu* cameraMenu = nullptr;
     QActionGroup* cameraGroup = nullptr;

@@ -14,6 +14,7 @@
 #include "TableSlides.h"
 
 #include <QSettings>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -104,6 +105,7 @@ private slots:
     void malformed_data();
     void malformed();
     void filesThatAreNoCsv();
+    void cancelledReadingAddsNothing();
     void recentSessions();
 
 private:
@@ -308,6 +310,17 @@ void TestSlideFiles::malformed_data()
                                   << ReadProblem::BadNumber << qint64(3) << "colonna y";
     QTest::newRow("number past int") << kHeader + row(0, 1, "limiteSx", "99999999999")
                                      << ReadProblem::BadNumber << qint64(2) << "colonna limiteSx";
+    // Coordinates lie in a frame: the largest and smallest ints would
+    // overflow the record's differences.
+    QTest::newRow("x at INT_MAX") << kHeader + row(0, 1, "x", "2147483647")
+                                  << ReadProblem::BadNumber << qint64(2) << "colonna x";
+    QTest::newRow("limiteSx at INT_MIN") << kHeader + row(0, 1) + row(0, 2, "limiteSx", "-2147483648")
+                                         << ReadProblem::BadNumber << qint64(3) << "colonna limiteSx";
+    QTest::newRow("limiteDx past the widest frame")
+        << kHeader + row(0, 1, "limiteDx", "65536") << ReadProblem::BadNumber << qint64(2)
+        << "colonna limiteDx";
+    QTest::newRow("negative row") << kHeader + row(0, 1, "y", "-1") << ReadProblem::BadNumber
+                                  << qint64(2) << "colonna y";
     QTest::newRow("NaN") << kHeader + row(0, 1, "distanzaRelativa", "nan") << ReadProblem::BadNumber
                          << qint64(2) << "colonna distanzaRelativa";
     QTest::newRow("infinite time") << kHeader + row(0, 1, "time", "inf") << ReadProblem::BadNumber
@@ -417,6 +430,30 @@ void TestSlideFiles::filesThatAreNoCsv()
     QCOMPARE(boxes.size(), 1);
     QCOMPARE(boxes.first().icon, QMessageBox::Information);
     QCOMPARE(stage.model.rowCount(), 0);
+}
+
+// A reading cancelled while it runs adds nothing and asks nothing; the
+// slides there stay, and the file is not among the recent ones.
+void TestSlideFiles::cancelledReadingAddsNothing()
+{
+    QByteArray text = kHeader;
+    for (int frame = 0; frame < 300000; ++frame)
+        text += row(0, frame % 60000);
+    const QString path = dir_.filePath(QStringLiteral("long.csv"));
+    QVERIFY(writeFile(path, text));
+    Stage stage;
+    tableslides::addAsCaptured(stage.session, fixtureSlides().front());
+    modalboxes::BoxAnswerer answerer;
+    SlideFileOpener* opener =
+        SlideFileOpener::start(path, stage.session, analysis::AnalysisSettings(), nullptr);
+    QSignalSpy finished(opener, &SlideFileOpener::finished);
+    opener->cancel();
+    QVERIFY(finished.wait(60000));
+    QCOMPARE(finished.first().first().toInt(), -2);
+    QVERIFY(answerer.boxes().isEmpty());
+    QCOMPARE(stage.session.rowCount(), 1);
+    QCOMPARE(stage.plot.graphCount(), 1);
+    QVERIFY(!::recentSessions().contains(path));
 }
 
 // The ten newest, newest first, each once; a file opened goes first.

@@ -3,8 +3,10 @@
 // it through every operation on the slides.
 
 #include "DisplayPlot.h"
+#include "ReviewControl.h"
 #include "RotationView.h"
 #include "SlideModel.h"
+#include "SlideReview.h"
 #include "SlideSession.h"
 #include "SlidePlotSync.h"
 #include "SlideSpread.h"
@@ -43,8 +45,11 @@ struct Stage
     SlideSession session;
     SlideModel& model = session.model();
     RotationView rotation;
+    QLabel picture;
     std::unique_ptr<SlidePlotSync> sync;
     std::unique_ptr<SlideTableDock> dock;
+    std::unique_ptr<ReviewControl> review;
+    QStringList notes;
     int added = 0;
 
     Stage()
@@ -53,6 +58,9 @@ struct Stage
         plot.legend->setVisible(false);
         sync = std::make_unique<SlidePlotSync>(session, plot, &rotation);
         dock = std::make_unique<SlideTableDock>(*sync);
+        review = std::make_unique<ReviewControl>(session, picture, plot, &rotation);
+        QObject::connect(review.get(), &ReviewControl::note,
+                         [this](const QString& text) { notes << text; });
     }
 
     void add()
@@ -76,7 +84,8 @@ struct Stage
     }
 
     // One step of a case: add, hide N, show N, rename N NAME, select N[,M],
-    // delete N[,M], undo, reference N, reset.
+    // delete N[,M], undo, reference N, reset, open (the fixture slides as a
+    // file gives them), review N (they have no video: a note).
     void step(const QString& text)
     {
         const QStringList words = text.split(QLatin1Char(' '));
@@ -106,6 +115,12 @@ struct Stage
             dock->useCurrentAsReference();
         } else if (verb == QLatin1String("reset")) {
             session.reset();
+        } else if (verb == QLatin1String("open")) {
+            session.addFromFile(fixtureSlides());
+        } else if (verb == QLatin1String("review")) {
+            review->start(rows.first());
+            QVERIFY(!review->review()->active());
+            QVERIFY(notes.last().contains(QStringLiteral("non ha un video")));
         } else {
             QFAIL(qPrintable(QStringLiteral("unknown step ") + text));
         }
@@ -245,6 +260,16 @@ void TestSlideTable::operations_data()
     QTest::newRow("a slide added after a deletion")
         << three + QStringList{"delete 0", "add"} << QList<int>{1, 2, 3} << QList<int>{1, 2, 2}
         << QStringList{"Slide 1", "Slide 2", "Slide 3"} << "111" << -1;
+    // Slides opened from a file take the looks after the slides there.
+    QTest::newRow("slides opened after two")
+        << QStringList{"add", "add", "open"} << QList<int>{0, 1, 2, 3, 4, 5}
+        << QList<int>{0, 1, 2, 3, 4, 5}
+        << QStringList{"Slide 0", "Slide 1", "Slide 2", "Slide 3", "Slide 4", "Slide 5"}
+        << "111111" << -1;
+    QTest::newRow("opened, one deleted, a review asked for")
+        << QStringList{"open", "delete 1", "review 1", "add"} << QList<int>{0, 2, 3, 4}
+        << QList<int>{0, 2, 3, 3} << QStringList{"Slide 0", "Slide 2", "Slide 3", "Slide 4"}
+        << "1111" << -1;
     QTest::newRow("a deletion undone after a slide was added")
         << three + QStringList{"delete 1", "add", "undo"} << QList<int>{0, 1, 2, 3}
         << QList<int>{0, 1, 2, 2} << QStringList{"Slide 0", "Slide 1", "Slide 2", "Slide 3"}
