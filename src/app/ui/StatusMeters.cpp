@@ -52,10 +52,10 @@ void SlideMeter::slideFinished(const PlotSlide& s)
 CaptureMeter::CaptureMeter(bool cameraFound, QWidget* parent)
     : QLabel(parent), cameraFound_(cameraFound)
 {
-    show();
+    showReading();
 }
 
-void CaptureMeter::show()
+void CaptureMeter::showReading()
 {
     if (width_ < 0) {
         setText(cameraFound_ ? tr("Nessuna immagine") : tr("Nessuna camera collegata"));
@@ -74,7 +74,7 @@ void CaptureMeter::frameRead(const cv::Mat& frame)
             width_ = height_ = -1;
             rate_.clear();
             clock_.invalidate();
-            show();
+            showReading();
         }
         return;
     }
@@ -83,7 +83,7 @@ void CaptureMeter::frameRead(const cv::Mat& frame)
         height_ = frame.rows;
         rate_.clear();
         clock_.invalidate();
-        show();
+        showReading();
     }
     // The rate counts the frames that follow the first of each measure.
     if (!clock_.isValid()) {
@@ -98,7 +98,7 @@ void CaptureMeter::frameRead(const cv::Mat& frame)
     rate_ = QLocale().toString(frames_ * 1000.0 / static_cast<double>(elapsed), 'f', 1);
     clock_.start();
     frames_ = 0;
-    show();
+    showReading();
 }
 
 SessionWarning::SessionWarning(SlideSession& session, QWidget* parent)

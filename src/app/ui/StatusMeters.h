@@ -56,7 +56,7 @@ public:
     static constexpr qint64 kRateOverMs = 1000;
 
 private:
-    void show();
+    void showReading();
 
     bool cameraFound_ = false;
     QElapsedTimer clock_;
