@@ -23,9 +23,11 @@
 #include "RealisticSlide.h"
 #include "SlideRecorder.h"
 #include "SlideReview.h"
+#include "SlideSession.h"
 #include "SorvaneCore.h"
 
 #include <QApplication>
+#include <QDateTime>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QPixmap>
@@ -57,33 +59,10 @@ int fpsRuns[2] = {0, 0};
 double closingSum = 0;
 int closings = 0;
 
-// Asks for the recording of every camera slide into a folder.
-class Recorded : public RunListener
-{
-public:
-    explicit Recorded(QString folder) : folder_(std::move(folder)) {}
-    void frameRead(const cv::Mat&) override {}
-    void slideStarted(const QString&) override {}
-    void slideProgress(int, int) override {}
-    void slideFinished(const FinishedSlide&) override {}
-    void slideDrawn(const FinishedSlide&) override {}
-    void videoFailed(const QString&, VideoProblem) override {}
-    void runEnded() override {}
-    QString cameraRecordingPath() override
-    {
-        return QStringLiteral("%1/slide-%2.mkv").arg(folder_).arg(slides_++);
-    }
-
-private:
-    QString folder_;
-    int slides_ = 0;
-};
-
 // One whole analysis run over the 1080p file, shown in the label; the time is
 // that of sorvaneAnalysis alone (the source is opened beforehand).
 void analysisRun(benchmark::State& state, const std::string* video, const QString& recordTo)
 {
-    Recorded recorded(recordTo);
     const int which = recordTo.isEmpty() ? 0 : 1;
     QLabel label;
     label.resize(kLabelSize.width, kLabelSize.height);
@@ -94,7 +73,10 @@ void analysisRun(benchmark::State& state, const std::string* video, const QStrin
     double runFpsSum = 0;
     for (auto _ : state) {
         resetCoreForTesting();
-        setRunListener(which == 1 ? &recorded : nullptr);
+        // Recorded into a session of the folder, as the window records.
+        if (which == 1)
+            SlideSession::current().startSessionFile(recordTo, QDateTime::currentDateTime());
+        setCameraSlidesRecorded(which == 1);
         startCamera(QString::fromStdString(*video));
         setStato(1);
         const auto start = std::chrono::steady_clock::now();
@@ -110,33 +92,12 @@ void analysisRun(benchmark::State& state, const std::string* video, const QStrin
             ++closings;
         }
     }
-    setRunListener(nullptr);
     const double fps = runFpsSum / static_cast<double>(state.iterations());
     state.counters["fps"] = fps;
     fpsSum[which] += fps;
     ++fpsRuns[which];
     resetCoreForTesting();
 }
-
-// The records of one slide of the video, for its review.
-class Catcher : public RunListener
-{
-public:
-    void frameRead(const cv::Mat&) override {}
-    void slideStarted(const QString&) override {}
-    void slideProgress(int, int) override {}
-    void slideFinished(const FinishedSlide& slide) override
-    {
-        kept = slide.kept;
-        frames = slide.frames;
-    }
-    void slideDrawn(const FinishedSlide&) override {}
-    void videoFailed(const QString&, VideoProblem) override {}
-    void runEnded() override {}
-
-    std::vector<PuntoTracciato> kept;
-    int frames = 0;
-};
 
 // The recording's parts, each per frame of the drawn 1080p slide (sensor
 // noise and all, as a camera gives it).
@@ -244,18 +205,13 @@ void reviewStep(benchmark::State& state, const std::string* video)
     label.show();
     QCustomPlot plot;
     resetCoreForTesting();
-    Catcher catcher;
-    setRunListener(&catcher);
     startCamera(QString::fromStdString(*video));
     setStato(1);
     sorvaneAnalysis(label, plot);
-    setRunListener(nullptr);
+    PlotSlide slide = SlideSession::current().slide(0);
     resetCoreForTesting();
 
-    PlotSlide slide;
     slide.video = QString::fromStdString(*video);
-    slide.records = catcher.kept;
-    slide.frames = catcher.frames;
     SlideReview review;
     QElapsedTimer decoding;
     decoding.start();

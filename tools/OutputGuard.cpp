@@ -33,6 +33,7 @@ FileIdentity fileIdentity(const QByteArray& path)
         identity.exists = true;
         identity.device = info.st_dev;
         identity.inode = info.st_ino;
+        identity.characterDevice = S_ISCHR(info.st_mode);
         return identity;
     }
     // A dangling symbolic link is the file it names, which writing creates.
@@ -119,20 +120,30 @@ QByteArray outputsProblem(const AnalyzeOptions& options)
         for (std::size_t j = i + 1; j < outputs.size(); ++j) {
             const Output& a = outputs[i];
             const Output& b = outputs[j];
+            // A write to /dev/null destroys nothing, whoever else writes it.
+            if (a.identity.characterDevice && b.identity.characterDevice)
+                continue;
             if ((!a.toStandardOutput && !b.toStandardOutput && a.path == b.path) ||
                 sameFile(a.identity, b.identity))
                 return QByteArray(a.option) + " and " + b.option + " name the same file";
         }
     }
+    // Nor one of the inputs: the videos and the settings file.
     for (const Output& output : outputs) {
+        if (output.identity.characterDevice)
+            continue;
+        const QByteArray destination =
+            output.toStandardOutput ? QByteArray("- (standard output)") : shown(output.path);
         for (const QString& video : options.videos) {
             if (!sameFile(output.identity, fileIdentity(shown(video))))
                 continue;
-            const QByteArray destination =
-                output.toStandardOutput ? QByteArray("- (standard output)") : shown(output.path);
             return QByteArray(output.option) + ' ' + destination + " is the video " + shown(video) +
                    ": an output never replaces a video";
         }
+        if (options.settingsFile &&
+            sameFile(output.identity, fileIdentity(shown(*options.settingsFile))))
+            return QByteArray(output.option) + ' ' + destination + " is the settings file " +
+                   shown(*options.settingsFile) + ": an output never replaces an input";
     }
     // Nor a file that the tool could not have written, unless told to.
     for (const Output& output : outputs) {

@@ -18,6 +18,9 @@ struct FileIdentity
     bool exists = false;
     dev_t device = 0;
     ino_t inode = 0;
+    // A character device (such as /dev/null): written in place, and never
+    // destroyed by a write, so several outputs may name it.
+    bool characterDevice = false;
     // For a file that does not exist: its folder's canonical path and its
     // name, after any symbolic links that lead to it (resolvedPath); empty
     // when the folder does not exist either.
@@ -41,8 +44,9 @@ enum class Existing {
 };
 Existing existingOutput(const QByteArray& path, const QByteArray& signature);
 
-// Why the outputs that the options name may not be written: one is a video
-// or both are one file, or, without --force, one would replace a file the
-// tool could not have written. The usage error's message; empty when they
-// may be written.
+// Why the outputs that the options name may not be written: one is an input
+// (a video or the settings file) or two are one file (a character device
+// such as /dev/null excepted), or, without --force, one would replace a file
+// the tool could not have written. The usage error's message; empty when
+// they may be written.
 QByteArray outputsProblem(const AnalyzeOptions& options);

@@ -2,43 +2,44 @@
 
 #include "FileNames.h"
 #include "FilePaths.h"
-#include "FrameReader.h"
 #include "SlideAdvice.h"
 #include "SlideClock.h"
 #include "SlideTracker.h"
-#include "UprightVideo.h"
-#include "VideoEnding.h"
-#include "VideoFileCheck.h"
+#include "VideoFileSource.h"
 
 #include <opencv2/core.hpp>
-#include <opencv2/videoio.hpp>
-
-#include <optional>
 
 namespace {
 
-// What is wrong with a video, in the tool's words; empty for None and Broken
-// (a decoder failure is told with its frame).
-QString problemText(const VideoFileCheck& check)
+// What became of a video, in the tool's words; empty for a whole one.
+QString reportText(const VideoReport& report, int framesAnalysed)
 {
-    switch (check.problem) {
+    switch (report.problem) {
     case VideoProblem::Missing:
         return QStringLiteral("no such file");
     case VideoProblem::Directory:
         return QStringLiteral("is a directory, not a video");
     case VideoProblem::Unreadable:
-        return QStringLiteral("cannot be read: %1").arg(systemErrorText(check.error));
+        return QStringLiteral("cannot be read: %1").arg(systemErrorText(report.errorNumber));
     case VideoProblem::Empty:
         return QStringLiteral("empty file, no frames");
     case VideoProblem::NotVideo:
+        if (report.ending.end == VideoEnd::Truncated)
+            return QStringLiteral("truncated: the file ends after %1 of the %2 bytes that its "
+                                  "container declares; nothing could be decoded")
+                .arg(report.ending.length.fileBytes)
+                .arg(report.ending.length.declaredBytes);
         return QStringLiteral("not a video (no decoder recognises it)");
     case VideoProblem::NoFrames:
         return QStringLiteral("no frames could be decoded");
     case VideoProblem::Broken:
+        return QStringLiteral("analysis failed at frame %1: %2")
+            .arg(framesAnalysed)
+            .arg(QString::fromStdString(report.failure));
     case VideoProblem::None:
         break;
     }
-    return QString();
+    return videoEndingText(report.ending);
 }
 
 } // namespace
@@ -66,74 +67,34 @@ VideoSlide analyseVideoFile(const QString& path, const SlideProgress& progress,
                             const analysis::AnalysisSettings& settings)
 {
     VideoSlide slide;
-    const QByteArray nativePath = fileNameToSystem(path);
-    slide.error = problemText(checkVideoFile(nativePath));
-    if (!slide.error.isEmpty())
-        return slide;
-
-    // Files are decoded by FFmpeg, the backend the capture tries first for
-    // files; the other backends would only guess at image sequences or stream
-    // pipelines and fill the terminal with their failures.
-    UprightVideo capture;
-    if (!capture.open(nativePath.toStdString(), cv::CAP_FFMPEG)) {
-        slide.error = problemText({VideoProblem::NotVideo, 0});
-        // A file cut short may have lost what a decoder needs to open it.
-        const ContainerLength length = containerLength(nativePath.toStdString());
-        if (length.cutShort())
-            slide.error = QStringLiteral("truncated: the file ends after %1 of the %2 bytes that "
-                                         "its container declares; nothing could be decoded")
-                              .arg(length.fileBytes)
-                              .arg(length.declaredBytes);
+    VideoFileSource video;
+    if (!video.open(fileNameToSystem(path))) {
+        slide.error = reportText(video.report(), 0);
         return slide;
     }
-    const double declared = capture.get(cv::CAP_PROP_FRAME_COUNT);
-    slide.declaredFrames = declared > 0 && declared < 1e9 ? static_cast<int>(declared) : 0;
+    slide.declaredFrames = video.declaredFrames();
     // Each frame's time is its presentation timestamp; the container's
     // nominal rate only stands in when those cannot be used.
-    const double nominalFps = capture.get(cv::CAP_PROP_FPS);
+    const double nominalFps = video.nominalFps();
     analysis::SlideClock clock;
 
     // One slide from the file's first frame to its end; the first frame also
     // fixes the centre column. The next frames are decoded while this one is
     // analysed; the first ones while the slide waits for its colour table.
-    std::optional<SlideTracker> slideTracker;
-    DecodedReach reach;
+    SlideTracker tracker(cv::Size(), settings);
     cv::Mat frame;
-    QString failure;
-    {
-        // Each frame's position, read on the decoding thread as it is
-        // grabbed, tells how far the decoding reaches.
-        FrameReader reader(
-            [&capture, &reach] {
-                if (!capture.grab())
-                    return false;
-                reach.frameRead(capture.get(cv::CAP_PROP_POS_MSEC) / 1000.0);
-                return true;
-            },
-            [&capture](cv::Mat& next) { return capture.retrieve(next); },
-            [&capture] { return capture.get(cv::CAP_PROP_POS_MSEC) / 1000.0; });
-        SlideTracker& tracker = slideTracker.emplace(cv::Size(), settings);
-        std::string readFailure;
-        bool more = true;
-        while (more) {
-            double stamp = 0.0;
-            if (reader.next(frame, stamp, readFailure))
-                clock.addFrame(stamp, clock.frames() / nominalFps);
-            more = tracker.feed(frame);
-            if (more && progress)
-                progress(tracker.frames(), slide.declaredFrames);
-        }
-        // A failure of the decoder ends this video like its end would: what
-        // was measured up to it is kept, and the failure is reported.
-        if (!readFailure.empty())
-            failure = QStringLiteral("analysis failed at frame %1: %2")
-                          .arg(tracker.frames())
-                          .arg(QString::fromStdString(readFailure));
+    bool more = true;
+    while (more) {
+        if (video.read(frame))
+            clock.addFrame(video.time(), clock.frames() / nominalFps);
+        more = tracker.feed(frame);
+        if (more && progress)
+            progress(tracker.frames(), slide.declaredFrames);
     }
-    SlideTracker& tracker = *slideTracker;
+    const VideoReport report = video.report();
     slide.frames = tracker.frames();
     if (slide.frames == 0) {
-        slide.error = failure.isEmpty() ? problemText({VideoProblem::NoFrames, 0}) : failure;
+        slide.error = reportText(report, 0);
         return slide;
     }
 
@@ -145,21 +106,6 @@ VideoSlide analyseVideoFile(const QString& path, const SlideProgress& progress,
     const MarkerSizeHint hint = tracker.markerSizeHint(slide.kept.size());
     slide.diagnosis = tracker.diagnosis(slide.kept.size());
     slide.advice = slideAdviceForTool(slide.diagnosis, hint);
-    if (!failure.isEmpty()) {
-        slide.error = failure;
-        return slide;
-    }
-    // Decoding stopped early when the last frame decoded ends well before
-    // the duration that the container declares for the video stream, or,
-    // as before, when the file ends before its container does and frames the
-    // container counts are missing. A frame count alone says nothing: some
-    // containers only estimate it, and a file whose frame rate varies has
-    // fewer frames than the estimate.
-    VideoEnding ending =
-        judgeVideoEnding(nativePath.toStdString(), reach, capture.get(cv::CAP_PROP_FPS));
-    if (ending.end == VideoEnd::Whole && ending.length.cutShort() &&
-        slide.frames < slide.declaredFrames)
-        ending.end = VideoEnd::Truncated;
-    slide.error = videoEndingText(ending);
+    slide.error = reportText(report, slide.frames);
     return slide;
 }

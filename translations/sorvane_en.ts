@@ -28,18 +28,6 @@
         <translation>Rece&amp;nt sessions</translation>
     </message>
     <message>
-        <source>Apri dati</source>
-        <translation>Open data</translation>
-    </message>
-    <message>
-        <source>Dati CSV (*.csv *.CSV);;Tutti i file (*)</source>
-        <translation>CSV data (*.csv *.CSV);;All files (*)</translation>
-    </message>
-    <message>
-        <source>Nessuna sessione recente</source>
-        <translation>No recent sessions</translation>
-    </message>
-    <message>
         <source>&amp;Esci</source>
         <translation>E&amp;xit</translation>
     </message>
@@ -110,14 +98,6 @@ Only the first 4 can be used.</translation>
         <translation>Pixel format, frame size and frame rate of the camera in use</translation>
     </message>
     <message>
-        <source>Nessuna immagine</source>
-        <translation>No picture</translation>
-    </message>
-    <message>
-        <source>Nessuna camera collegata</source>
-        <translation>No camera connected</translation>
-    </message>
-    <message>
         <source>camera %1</source>
         <translation>camera %1</translation>
     </message>
@@ -154,82 +134,8 @@ Only the first 4 can be used.</translation>
         <translation>Videos (*.mp4 *.MP4 *.mov *.MOV *.m4v *.avi *.AVI *.mkv *.webm *.mpg *.mpeg *.wmv *.3gp);;All files (*)</translation>
     </message>
     <message>
-        <source>Esporta dati</source>
-        <translation>Export data</translation>
-    </message>
-    <message>
-        <source>Dati CSV (*.csv)</source>
-        <translation>CSV data (*.csv)</translation>
-    </message>
-    <message>
-        <source>Impossibile esportare i dati in %1:
-%2</source>
-        <translation>Could not export the data to %1:
-%2</translation>
-    </message>
-    <message>
-        <source>Impossibile aprire la cartella %1</source>
-        <translation>Could not open the folder %1</translation>
-    </message>
-    <message>
-        <source>%1×%2</source>
-        <translation>%1×%2</translation>
-    </message>
-    <message>
-        <source>%1×%2 · %3 fps</source>
-        <translation>%1×%2 · %3 fps</translation>
-    </message>
-    <message>
-        <source>Slide %1 · frame %2 · %3 punti · %4 fps</source>
-        <translation>Slide %1 · frame %2 · %3 points · %4 fps</translation>
-    </message>
-    <message>
-        <source>Impossibile scrivere il file di sessione %1: %2</source>
-        <translation>Could not write the session file %1: %2</translation>
-    </message>
-    <message>
         <source>Slide %1 · %2 · %3 · %4 punti</source>
         <translation>Slide %1 · %2 · %3 · %4 points</translation>
-    </message>
-    <message>
-        <source>Nessun marcatore trovato in %1 frame</source>
-        <translation>No marker found in %1 frames</translation>
-    </message>
-    <message>
-        <source>Slide %1: %2 punti tenuti su %3 frame analizzati</source>
-        <translation>Slide %1: %2 points kept of %3 frames analysed</translation>
-    </message>
-    <message>
-        <source>il file non esiste</source>
-        <translation>the file does not exist</translation>
-    </message>
-    <message>
-        <source>è una cartella, non un video</source>
-        <translation>it is a folder, not a video</translation>
-    </message>
-    <message>
-        <source>il file non si può leggere</source>
-        <translation>the file cannot be read</translation>
-    </message>
-    <message>
-        <source>il file è vuoto</source>
-        <translation>the file is empty</translation>
-    </message>
-    <message>
-        <source>non è un video</source>
-        <translation>it is not a video</translation>
-    </message>
-    <message>
-        <source>nessun frame leggibile</source>
-        <translation>no frame could be read</translation>
-    </message>
-    <message>
-        <source>il video è danneggiato: la slide tiene i frame letti fino al guasto</source>
-        <translation>the video is damaged: the slide keeps the frames read up to the fault</translation>
-    </message>
-    <message>
-        <source>Video %1: %2</source>
-        <translation>Video %1: %2</translation>
     </message>
     <message>
         <source>Esporta &amp;riepilogo…</source>
@@ -238,48 +144,6 @@ Only the first 4 can be used.</translation>
     <message>
         <source>Scrivere velocità, rotazione e direzione delle slide del grafico in un file CSV</source>
         <translation>Write the speed, turn and direction of the plotted slides to a CSV file</translation>
-    </message>
-    <message>
-        <source>Nessuna slide nel grafico: non c&apos;è niente da riepilogare.</source>
-        <translation>No slide on the plot: there is nothing to sum up.</translation>
-    </message>
-    <message>
-        <source>Esporta riepilogo</source>
-        <translation>Export summary</translation>
-    </message>
-    <message>
-        <source>Impossibile esportare il riepilogo in %1:
-%2</source>
-        <translation>Could not export the summary to %1:
-%2</translation>
-    </message>
-    <message>
-        <source>orario</source>
-        <translation>clockwise</translation>
-    </message>
-    <message>
-        <source>antiorario</source>
-        <translation>counter-clockwise</translation>
-    </message>
-    <message>
-        <source>%1 m/s · %2°/s %3</source>
-        <translation>%1 m/s · %2°/s %3</translation>
-    </message>
-    <message>
-        <source>%1 · nessuna misura del moto: %2</source>
-        <translation>%1 · no motion figures: %2</translation>
-    </message>
-    <message>
-        <source>Video %1: troncato, il file finisce dopo %2 dei %3 byte dichiarati; decodifica fermata a %4 s di %5 s (frame %6). La slide tiene i frame letti.</source>
-        <translation>Video %1: truncated, the file ends after %2 of the %3 bytes it declares; decoding stopped at %4 s of %5 s (frame %6). The slide keeps the frames read.</translation>
-    </message>
-    <message>
-        <source>Video %1: danneggiato, decodifica fermata a %2 s di %3 s (frame %4) dentro il file. La slide tiene i frame letti.</source>
-        <translation>Video %1: damaged, decoding stopped at %2 s of %3 s (frame %4) inside the file. The slide keeps the frames read.</translation>
-    </message>
-    <message>
-        <source>File di sessione non scritto: %1</source>
-        <translation>Session file not written: %1</translation>
     </message>
     <message>
         <source>Re&amp;gistra le slide della camera</source>
@@ -296,22 +160,6 @@ Only the first 4 can be used.</translation>
     <message>
         <source>Registrazione fermata: impossibile scrivere %1 (%2). La slide continua senza video.</source>
         <translation>Recording stopped: cannot write %1 (%2). The slide goes on without video.</translation>
-    </message>
-    <message>
-        <source>%1: da rivedere quando la slide in corso è finita</source>
-        <translation>%1: to be reviewed once the slide under way has ended</translation>
-    </message>
-    <message>
-        <source>%1: la slide non ha un video</source>
-        <translation>%1: the slide has no video</translation>
-    </message>
-    <message>
-        <source>%1: il video %2 non c&apos;è più</source>
-        <translation>%1: the video %2 is gone</translation>
-    </message>
-    <message>
-        <source>%1: il video %2 non si può leggere</source>
-        <translation>%1: the video %2 cannot be read</translation>
     </message>
 </context>
 <context>
@@ -357,7 +205,7 @@ Only the first 4 can be used.</translation>
         <translation>fewer than %1 records clear of the picture&apos;s edge</translation>
     </message>
     <message>
-        <source>la stone è tagliata dal bordo dell&apos;immagine in più del %1% dei punti</source>
+        <source>la pietra è tagliata dal bordo dell&apos;immagine in più del %1% dei punti</source>
         <translation>the stone was cut by the picture&apos;s edge in more than %1% of the records</translation>
     </message>
     <message>
@@ -365,11 +213,11 @@ Only the first 4 can be used.</translation>
         <translation>no motion fits the records</translation>
     </message>
     <message>
-        <source>la stone ha girato di %1°, meno dei %2° necessari</source>
+        <source>la pietra ha girato di %1°, meno dei %2° necessari</source>
         <translation>the stone turned %1°, less than the %2° needed</translation>
     </message>
     <message>
-        <source>la stone non appare rotonda (scarto %1 px, rapporto altezza/larghezza %2): la camera guarda il ghiaccio dall&apos;alto?</source>
+        <source>la pietra non appare rotonda (scarto %1 px, rapporto altezza/larghezza %2): la camera guarda il ghiaccio dall&apos;alto?</source>
         <translation>the stone does not look round (residual %1 px, height over width %2): does the camera look straight down on the ice?</translation>
     </message>
     <message>
@@ -468,7 +316,7 @@ Measures the slides of a curling stone with the camera, or from the recorded vid
         <translation>Analysis settings</translation>
     </message>
     <message>
-        <source>Le nuove impostazioni valgono dalla prossima slide. La scala del marcatore dice quante volte il marcatore appare più largo di quello di un&apos;immagine 640×480 (per esempio 2,2 in 1920×1080). Il diametro della stone (0,291 m per una stone regolamentare) è il metro con cui si misura la velocità.</source>
+        <source>Le nuove impostazioni valgono dalla prossima slide. La scala del marcatore dice quante volte il marcatore appare più largo di quello di un&apos;immagine 640×480 (per esempio 2,2 in 1920×1080). Il diametro della pietra (0,291 m per una pietra regolamentare) è il metro con cui si misura la velocità.</source>
         <translation>New settings apply from the next slide. The marker scale says how many times wider the marker appears than in a 640×480 picture (for example 2.2 at 1920×1080). The stone&apos;s diameter (0.291 m for a regulation stone) is the ruler the speed is measured with.</translation>
     </message>
     <message>
@@ -508,7 +356,7 @@ Measures the slides of a curling stone with the camera, or from the recorded vid
         <translation>Could not save the analysis settings: they stay in use until the program closes.</translation>
     </message>
     <message>
-        <source>Diametro della stone</source>
+        <source>Diametro della pietra</source>
         <translation>Stone diameter</translation>
     </message>
     <message>
@@ -581,6 +429,50 @@ Measures the slides of a curling stone with the camera, or from the recorded vid
         <source>Togliere i problemi dall&apos;elenco</source>
         <translation>Remove the problems from the list</translation>
     </message>
+    <message>
+        <source>Video %1: %2</source>
+        <translation>Video %1: %2</translation>
+    </message>
+    <message>
+        <source>Video %1: danneggiato, decodifica fermata a %2 s di %3 s (frame %4) dentro il file. La slide tiene i frame letti.</source>
+        <translation>Video %1: damaged, decoding stopped at %2 s of %3 s (frame %4) inside the file. The slide keeps the frames read.</translation>
+    </message>
+    <message>
+        <source>Video %1: troncato, il file finisce dopo %2 dei %3 byte dichiarati; decodifica fermata a %4 s di %5 s (frame %6). La slide tiene i frame letti.</source>
+        <translation>Video %1: truncated, the file ends after %2 of the %3 bytes it declares; decoding stopped at %4 s of %5 s (frame %6). The slide keeps the frames read.</translation>
+    </message>
+    <message>
+        <source>il file non esiste</source>
+        <translation>the file does not exist</translation>
+    </message>
+    <message>
+        <source>il file non si può leggere</source>
+        <translation>the file cannot be read</translation>
+    </message>
+    <message>
+        <source>il file è vuoto</source>
+        <translation>the file is empty</translation>
+    </message>
+    <message>
+        <source>il video è danneggiato: la slide tiene i frame letti fino al guasto</source>
+        <translation>the video is damaged: the slide keeps the frames read up to the fault</translation>
+    </message>
+    <message>
+        <source>nessun frame leggibile</source>
+        <translation>no frame could be read</translation>
+    </message>
+    <message>
+        <source>non è un video</source>
+        <translation>it is not a video</translation>
+    </message>
+    <message>
+        <source>è una cartella, non un video</source>
+        <translation>it is a folder, not a video</translation>
+    </message>
+    <message>
+        <source>Video %1: troncato, il file finisce dopo %2 dei %3 byte dichiarati; nessun frame leggibile.</source>
+        <translation>Video %1: truncated, the file ends after %2 of the %3 bytes declared; no frame could be read.</translation>
+    </message>
 </context>
 <context>
     <name>SlideModel</name>
@@ -593,7 +485,7 @@ Measures the slides of a curling stone with the camera, or from the recorded vid
         <translation>too few points</translation>
     </message>
     <message>
-        <source>sasso tagliato dal bordo dell&apos;immagine</source>
+        <source>pietra tagliata dal bordo dell&apos;immagine</source>
         <translation>stone cut by the picture&apos;s edge</translation>
     </message>
     <message>
@@ -605,7 +497,7 @@ Measures the slides of a curling stone with the camera, or from the recorded vid
         <translation>too little turn</translation>
     </message>
     <message>
-        <source>il sasso non appare rotondo</source>
+        <source>la pietra non appare rotonda</source>
         <translation>the stone does not look round</translation>
     </message>
     <message>
@@ -803,10 +695,6 @@ Measures the slides of a curling stone with the camera, or from the recorded vid
         <translation>%1 points</translation>
     </message>
     <message>
-        <source>%1 m/s</source>
-        <translation>%1 m/s</translation>
-    </message>
-    <message>
         <source>%1°/s %2</source>
         <translation>%1°/s %2</translation>
     </message>
@@ -911,6 +799,14 @@ Measures the slides of a curling stone with the camera, or from the recorded vid
         <source>camera</source>
         <translation>camera</translation>
     </message>
+    <message>
+        <source>Annulla</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>Caricamento di %1…</source>
+        <translation>Loading %1…</translation>
+    </message>
 </context>
 <context>
     <name>RotationView</name>
@@ -940,6 +836,125 @@ Measures the slides of a curling stone with the camera, or from the recorded vid
     <message>
         <source>Frame %1 di %2 · nessun punto</source>
         <translation>Frame %1 of %2 · no point</translation>
+    </message>
+</context>
+<context>
+    <name>CaptureMeter</name>
+    <message>
+        <source>%1×%2</source>
+        <translation>%1×%2</translation>
+    </message>
+    <message>
+        <source>%1×%2 · %3 fps</source>
+        <translation>%1×%2 · %3 fps</translation>
+    </message>
+    <message>
+        <source>Nessuna camera collegata</source>
+        <translation>No camera connected</translation>
+    </message>
+    <message>
+        <source>Nessuna immagine</source>
+        <translation>No picture</translation>
+    </message>
+</context>
+<context>
+    <name>ReviewControl</name>
+    <message>
+        <source>%1: da rivedere quando la slide in corso è finita</source>
+        <translation>%1: to be reviewed once the slide under way has ended</translation>
+    </message>
+    <message>
+        <source>%1: il video %2 non c&apos;è più</source>
+        <translation>%1: the video %2 is gone</translation>
+    </message>
+    <message>
+        <source>%1: il video %2 non si può leggere</source>
+        <translation>%1: the video %2 cannot be read</translation>
+    </message>
+    <message>
+        <source>%1: la slide non ha un video</source>
+        <translation>%1: the slide has no video</translation>
+    </message>
+</context>
+<context>
+    <name>SessionWarning</name>
+    <message>
+        <source>File di sessione non scritto: %1</source>
+        <translation>Session file not written: %1</translation>
+    </message>
+    <message>
+        <source>Impossibile scrivere il file di sessione %1: %2</source>
+        <translation>Could not write the session file %1: %2</translation>
+    </message>
+</context>
+<context>
+    <name>SlideFileActions</name>
+    <message>
+        <source>Apri dati</source>
+        <translation>Open data</translation>
+    </message>
+    <message>
+        <source>Dati CSV (*.csv *.CSV);;Tutti i file (*)</source>
+        <translation>CSV data (*.csv *.CSV);;All files (*)</translation>
+    </message>
+    <message>
+        <source>Dati CSV (*.csv)</source>
+        <translation>CSV data (*.csv)</translation>
+    </message>
+    <message>
+        <source>Esporta dati</source>
+        <translation>Export data</translation>
+    </message>
+    <message>
+        <source>Esporta riepilogo</source>
+        <translation>Export summary</translation>
+    </message>
+    <message>
+        <source>Impossibile aprire la cartella %1</source>
+        <translation>Could not open the folder %1</translation>
+    </message>
+    <message>
+        <source>Impossibile esportare i dati in %1:
+%2</source>
+        <translation>Could not export the data to %1:
+%2</translation>
+    </message>
+    <message>
+        <source>Impossibile esportare il riepilogo in %1:
+%2</source>
+        <translation>Could not export the summary to %1:
+%2</translation>
+    </message>
+    <message>
+        <source>Nessuna sessione recente</source>
+        <translation>No recent sessions</translation>
+    </message>
+    <message>
+        <source>Nessuna slide nel grafico: non c&apos;è niente da riepilogare.</source>
+        <translation>No slide on the plot: there is nothing to sum up.</translation>
+    </message>
+    <message>
+        <source>Sorvane</source>
+        <translation>Sorvane</translation>
+    </message>
+</context>
+<context>
+    <name>SlideMeter</name>
+    <message>
+        <source>%1 · nessuna misura del moto: %2</source>
+        <translation>%1 · no motion figures: %2</translation>
+    </message>
+    <message>
+        <source>Nessun marcatore trovato in %1 frame</source>
+        <translation>No marker found in %1 frames</translation>
+    </message>
+    <message>
+        <source>Slide %1 · frame %2 · %3 punti · %4 fps</source>
+        <translation>Slide %1 · frame %2 · %3 points · %4 fps</translation>
+    </message>
+    <message>
+        <source>Slide %1: %2 punti tenuti su %3 frame analizzati</source>
+        <translation>Slide %1: %2 points kept of %3 frames analysed</translation>
     </message>
 </context>
 </TS>

@@ -4,6 +4,14 @@
 
 namespace analysis {
 
+MotionOptions motionOptions(const AnalysisSettings& settings)
+{
+    MotionOptions options;
+    options.stoneDiameter = settings.stoneDiameter;
+    options.markerScale = settings.markerScale;
+    return options;
+}
+
 SlideFigures slideFigures(const std::vector<PuntoTracciato>& kept,
                           const std::vector<double>& frameTimes, cv::Size frameSize,
                           const AnalysisSettings& settings)
@@ -17,10 +25,7 @@ SlideFigures slideFigures(const std::vector<PuntoTracciato>& kept,
         }
         figures.times.push_back(frameTimes[static_cast<std::size_t>(p.frameNum)]);
     }
-    MotionOptions options;
-    options.stoneDiameter = settings.stoneDiameter;
-    options.markerScale = settings.markerScale;
-    figures.motion = fitSlideMotion(kept, figures.times, frameSize, options);
+    figures.motion = fitSlideMotion(kept, figures.times, frameSize, motionOptions(settings));
     return figures;
 }
 

@@ -26,6 +26,11 @@ struct SlideFigures
     SlideMotion motion;
 };
 
+// The options of the motion fit for records analysed with settings (the
+// stone's diameter, the marker scale): the one place where the settings
+// reach the fit, for a slide just analysed and for one read back from a file.
+MotionOptions motionOptions(const AnalysisSettings& settings);
+
 // The figures of a slide whose kept records (SlideTracker::finish) were
 // analysed with `settings` in frames of frameSize, whose frames (counted from
 // 0 as the records' frameNum counts them) came at frameTimes (SlideClock).

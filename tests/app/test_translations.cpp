@@ -184,7 +184,7 @@ void TestTranslations::translatesTexts_data()
     QTest::newRow("menu export") << "MainWindow"
                                  << "Esporta &dati…"
                                  << "Export &data…";
-    QTest::newRow("no marker warning") << "MainWindow"
+    QTest::newRow("no marker warning") << "SlideMeter"
                                        << "Nessun marcatore trovato in %1 frame"
                                        << "No marker found in %1 frames";
     QTest::newRow("camera limit")

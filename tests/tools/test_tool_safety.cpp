@@ -197,6 +197,9 @@ class TestToolSafety : public QObject
         QImage(4, 4, QImage::Format_RGB32).save(folder + QStringLiteral("/old.png"), "PNG");
         writeBytes(at("notes.txt"), "Notes on the slides of Saturday.\n");
         writeBytes(at("empty.csv"), QByteArray());
+        writeBytes(at("s.ini"), "[analysis]\nmarkerScale=1\n");
+        if (::link(at("s.ini").constData(), at("hard.ini").constData()) != 0)
+            qFatal("cannot link s.ini");
         return folder;
     }
 
@@ -243,6 +246,16 @@ private slots:
         QTest::newRow("standard output appended to a video")
             << QStringList{"--csv", "-", "a.mp4"} << "a.mp4"
             << "--csv - (standard output) is the video a.mp4";
+        // The settings file read is an input too, forced or not.
+        QTest::newRow("--settings s.ini --csv s.ini --force")
+            << QStringList{"--settings", "s.ini", "--csv", "s.ini", "--force", "a.mp4"} << none
+            << "--csv s.ini is the settings file s.ini: an output never replaces an input";
+        QTest::newRow("the settings file through a hard link, as the summary")
+            << QStringList{"--settings", "s.ini", "--summary", "hard.ini", "a.mp4"} << none
+            << "--summary hard.ini is the settings file s.ini";
+        QTest::newRow("the settings file as the plot")
+            << QStringList{"--settings", "./s.ini", "--plot", "s.ini", "--force", "a.mp4"} << none
+            << "--plot s.ini is the settings file ./s.ini";
         // The two outputs one file.
         QTest::newRow("--csv out --plot ./out")
             << QStringList{"--csv", "out", "--plot", "./out", "a.mp4"} << none << sameFile;
@@ -330,6 +343,19 @@ private slots:
         QTest::newRow("csv into a pipe")
             << QStringList{"--csv", "pipe", "--plot", "p.png"} << "pipe"
             << "p.png";
+    }
+
+    // /dev/null takes any output, and several at once: writing it destroys
+    // nothing.
+    void devNullForEveryOutput()
+    {
+        const QString folder = stage();
+        const ToolRun run =
+            runTool(QFile::encodeName(folder),
+                    bytesOf({"-q", "--csv", "/dev/null", "--plot", "/dev/null", "--summary",
+                             "/dev/null", "a.mp4"}));
+        QCOMPARE(run.exitCode, 0);
+        QVERIFY2(run.err.isEmpty(), run.err.constData());
     }
 
     void bothOutputsWritten()

@@ -78,16 +78,16 @@ QString motionNote(const analysis::SlideMotion& motion)
         return QObject::tr("meno di %1 punti lontani dal bordo dell'immagine")
             .arg(analysis::kMotionMinRecords);
     case MotionProblem::StoneCut:
-        return QObject::tr("la stone è tagliata dal bordo dell'immagine in più del %1% dei punti")
+        return QObject::tr("la pietra è tagliata dal bordo dell'immagine in più del %1% dei punti")
             .arg(locale.toString(analysis::kMotionMaxCutShare * 100, 'f', 0));
     case MotionProblem::NoFit:
         return QObject::tr("nessun moto descrive i punti");
     case MotionProblem::TooLittleTurn:
-        return QObject::tr("la stone ha girato di %1°, meno dei %2° necessari")
+        return QObject::tr("la pietra ha girato di %1°, meno dei %2° necessari")
             .arg(locale.toString(std::fabs(motion.turned), 'f', 0))
             .arg(locale.toString(analysis::kMotionMinTurn, 'f', 0));
     case MotionProblem::NotRound:
-        return QObject::tr("la stone non appare rotonda (scarto %1 px, rapporto altezza/larghezza "
+        return QObject::tr("la pietra non appare rotonda (scarto %1 px, rapporto altezza/larghezza "
                            "%2): la camera guarda il ghiaccio dall'alto?")
             .arg(locale.toString(motion.rmsResidual, 'f', 2))
             .arg(locale.toString(motion.squash, 'f', 2));

@@ -10,9 +10,14 @@
 #include "SlideAdvice.h"
 #include "SlideClock.h"
 #include "CameraPictures.h"
+#include "SlidePlotSync.h"
 #include "SlideRecorder.h"
+#include "SlideSession.h"
 #include "UprightVideo.h"
+#include "VideoFileSource.h"
 
+#include <QDateTime>
+#include <QFile>
 #include <QLabel>
 #include <QThreadPool>
 
@@ -31,7 +36,6 @@ namespace {
 // The module state shared by the capture loop, the frame analysis and the
 // analysis run. It lives for the whole process.
 int stato = 0;
-int slideNr = 0;
 bool uscita = false;
 cv::Size s;
 // The source: a camera is a plain device capture, any other source is read
@@ -67,6 +71,9 @@ bool pictureHeld = false;
 // The recordings of camera slides that ended, while their threads still
 // write what waits.
 std::vector<std::unique_ptr<SlideRecorder>> endedRecordings;
+
+// Whether camera slides are recorded.
+bool recordCameraSlides = false;
 
 // A test's stand-in for the camera driver's capture times, or null.
 CaptureControl* cameraClock = nullptr;
@@ -106,12 +113,38 @@ double sourceFrameTime()
     return std::numeric_limits<double>::quiet_NaN();
 }
 
-// The figures of a finished slide, with the settings it was analysed with.
-void computeFigures(FinishedSlide& finished, const SlideTracker& slide,
-                    const analysis::SlideClock& clock)
+// A finished slide as its owner keeps it: its kept records with the figures
+// computed once with the slide's own settings (each record's time, the frame
+// rate, the motion). file is the video's path, empty for a camera slide.
+struct FinishedSlide
 {
-    finished.figures = analysis::slideFigures(finished.kept, clock.frameTimes(), finished.frameSize,
-                                              slide.settings());
+    QString file;
+    QDateTime started;
+    int frames = 0;
+    cv::Size frameSize;
+    // The camera's video of the slide; empty when none was started.
+    QString recording;
+};
+
+PlotSlide slideOf(const FinishedSlide& finished, SlideTracker& slide,
+                  const analysis::SlideClock& clock)
+{
+    PlotSlide done;
+    done.file = QFile::encodeName(finished.file);
+    done.source = finished.file;
+    done.video = finished.file.isEmpty() ? finished.recording : finished.file;
+    done.started = finished.started;
+    done.frames = finished.frames;
+    done.frameSize = finished.frameSize;
+    done.records = slide.finish();
+    const analysis::SlideFigures figures = analysis::slideFigures(
+        done.records, clock.frameTimes(), finished.frameSize, slide.settings());
+    done.fps = figures.fps;
+    done.times = figures.times;
+    done.motion = figures.motion;
+    for (const analysis::MotionRecord& r : done.motion.records)
+        done.angles.push_back(r.angle);
+    return done;
 }
 
 // Shows a frame in the label, scaled to the label's current size with its
@@ -142,25 +175,22 @@ void notifyProgress(const SlideTracker& slide)
         listener->slideProgress(slide.frames(), static_cast<int>(slide.trace().size()));
 }
 
-// Hands the finished slide on (the window records it before anything is
-// drawn), draws it as the next curve and advances the slide number.
-void plotSlide(QCustomPlot& widget_grafico, FinishedSlide& slide)
+// Hands the finished slide to its owner, which writes it to the session
+// file, draws it on the plot the run was handed as the next curve (through
+// DisplayPlot, with slideNr) and counts it.
+void plotSlide(QCustomPlot& widget_grafico, PlotSlide slide)
 {
-    slide.slideNr = slideNr;
-    if (listener != nullptr)
-        listener->slideFinished(slide);
-    plotRecords(&widget_grafico, slide.kept, slideNr);
-    slideNr += 1;
-    if (listener != nullptr)
-        listener->slideDrawn(slide);
+    SlideSession& owner = SlideSession::current();
+    SlidePlotSync::on(owner, widget_grafico);
+    owner.addFinished(std::move(slide));
 }
 
 // A slide that kept nothing says which step failed and which settings would
 // let it succeed: blobs of the wrong size, no marker, or no stone edges.
-void adviseOnSlide(const SlideTracker& slide, const FinishedSlide& finished)
+void adviseOnSlide(const SlideTracker& slide, std::size_t kept)
 {
-    const MarkerSizeHint hint = slide.markerSizeHint(finished.kept.size());
-    const SlideDiagnosis diagnosis = slide.diagnosis(finished.kept.size());
+    const MarkerSizeHint hint = slide.markerSizeHint(kept);
+    const SlideDiagnosis diagnosis = slide.diagnosis(kept);
     if (diagnosis.step == FailedStep::None)
         return;
     emit CoreNotices::instance().slideHint(slideAdvice(diagnosis, hint));
@@ -190,8 +220,8 @@ void reportRecordingStop(const QString& path, SlideRecorder::Stop reason, const 
         Qt::QueuedConnection);
 }
 
-// The recording of a camera slide about to start, when the window asks for
-// one; null otherwise.
+// The recording of a camera slide about to start, when camera slides are
+// recorded; null otherwise.
 std::unique_ptr<SlideRecorder> startRecording()
 {
     // Recordings whose files are closed are done with.
@@ -199,9 +229,15 @@ std::unique_ptr<SlideRecorder> startRecording()
         std::remove_if(endedRecordings.begin(), endedRecordings.end(),
                        [](const std::unique_ptr<SlideRecorder>& r) { return r->done(); }),
         endedRecordings.end());
-    const QString path = listener != nullptr ? listener->cameraRecordingPath() : QString();
-    if (path.isEmpty())
+    if (!recordCameraSlides)
         return nullptr;
+    QString whyNot;
+    const QString path = SlideSession::current().cameraRecordingPath(&whyNot);
+    if (path.isEmpty()) {
+        reportRecordingStop(SlideSession::current().sessionFilesFolder(),
+                            SlideRecorder::Stop::WriteError, whyNot);
+        return nullptr;
+    }
     auto recorder = std::make_unique<SlideRecorder>(
         path, [path](SlideRecorder::Stop reason, const QString& error) {
             reportRecordingStop(path, reason, error);
@@ -276,24 +312,37 @@ void cameraSlide(QLabel& label_video, QCustomPlot& widget_grafico)
         endedRecordings.push_back(std::move(recorder));
     }
     finished.frames = slide.frames();
-    finished.kept = slide.finish();
-    computeFigures(finished, slide, clock);
-    plotSlide(widget_grafico, finished);
-    adviseOnSlide(slide, finished);
+    PlotSlide done = slideOf(finished, slide, clock);
+    const std::size_t kept = done.records.size();
+    plotSlide(widget_grafico, std::move(done));
+    adviseOnSlide(slide, kept);
     afterSlide();
 }
 
+// Tells what became of a video that gave no slide: its problem, or, for a
+// file too short even to open, its truncation.
+void reportUnreadVideo(const QString& file, const VideoReport& report)
+{
+    if (listener == nullptr)
+        return;
+    if (report.ending.end != VideoEnd::Whole)
+        listener->videoEndedEarly(file, report.ending);
+    else
+        listener->videoFailed(file, report.problem);
+}
+
 // A slide from the next waiting video, from its first frame (which fixes the
-// centre column) to its end, as sorvane-analyze measures a file.
+// centre column) to its end, as sorvane-analyze measures a file: both read
+// it through VideoFileSource, and both report what became of it from its
+// VideoReport.
 void fileSlide(QLabel& label_video, QCustomPlot& widget_grafico)
 {
     FinishedSlide finished;
     finished.file = waitingFiles.front();
     waitingFiles.pop_front();
     VideoFileSource video;
-    if (!video.open(finished.file)) {
-        if (listener != nullptr)
-            listener->videoFailed(finished.file, video.problem());
+    if (!video.open(QFile::encodeName(finished.file))) {
+        reportUnreadVideo(finished.file, video.report());
         afterSlide();
         return;
     }
@@ -324,28 +373,28 @@ void fileSlide(QLabel& label_video, QCustomPlot& widget_grafico)
         notifyProgress(slide);
         waitInLoop(kRunWaitMs);
     }
+    // The picture keeps the last frame shown after the reader has gone.
+    origin = origin.clone();
+    if (img_output.data == origin.data)
+        img_output = origin;
+    const VideoReport report = video.report();
 
     finished.frames = slide.frames();
     if (finished.frames == 0) {
         // Not one frame could be decoded: no slide.
-        if (listener != nullptr)
-            listener->videoFailed(finished.file, video.problem() == VideoProblem::Broken
-                                                     ? VideoProblem::Broken
-                                                     : VideoProblem::NoFrames);
+        reportUnreadVideo(finished.file, report);
         afterSlide();
         return;
     }
-    finished.kept = slide.finish();
-    computeFigures(finished, slide, clock);
-    plotSlide(widget_grafico, finished);
-    adviseOnSlide(slide, finished);
-    if (video.problem() == VideoProblem::Broken && listener != nullptr) {
+    PlotSlide done = slideOf(finished, slide, clock);
+    const std::size_t kept = done.records.size();
+    plotSlide(widget_grafico, std::move(done));
+    adviseOnSlide(slide, kept);
+    if (report.problem == VideoProblem::Broken && listener != nullptr) {
         listener->videoFailed(finished.file, VideoProblem::Broken);
-    } else if (!more && listener != nullptr) {
-        // The file's end was reached: it may lie before the declared end.
-        const VideoEnding ending = video.ending();
-        if (ending.end != VideoEnd::Whole)
-            listener->videoEndedEarly(finished.file, ending);
+    } else if (!more && report.ending.end != VideoEnd::Whole && listener != nullptr) {
+        // The file's end was reached before the end it declares.
+        listener->videoEndedEarly(finished.file, report.ending);
     }
     afterSlide();
 }
@@ -364,14 +413,9 @@ int getStato()
     return stato;
 }
 
-void setSlideNr(int valore)
-{
-    slideNr = valore;
-}
-
 int getSlideNr()
 {
-    return slideNr;
+    return SlideSession::current().slideNr();
 }
 
 void videoStart(QString openPath, QLabel& label_video, QCustomPlot& widget_grafico)
@@ -401,6 +445,16 @@ void videoStart(QString openPath, QLabel& label_video, QCustomPlot& widget_grafi
         waitInLoop(kLiveWaitMs);
     }
     waitForRecordings();
+}
+
+void setCameraSlidesRecorded(bool recorded)
+{
+    recordCameraSlides = recorded;
+}
+
+bool cameraSlidesRecorded()
+{
+    return recordCameraSlides;
 }
 
 void waitForRecordings()
@@ -613,7 +667,8 @@ void resetCoreForTesting()
     s = cv::Size();
     waitingFiles.clear();
     stato = 0;
-    slideNr = 0;
+    SlideSession::current().clearForTesting();
+    recordCameraSlides = false;
     uscita = false;
     openedDevice = -1;
     openedMode = CameraMode();

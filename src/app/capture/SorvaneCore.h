@@ -9,7 +9,6 @@
 #include "SlideTracker.h"
 #include "VideoFileSource.h"
 
-#include <QDateTime>
 #include <QString>
 #include <QStringList>
 #include <QVector>
@@ -31,8 +30,11 @@ class QCustomPlot;
 // Setting 0 also drops the video files still waiting for their slide.
 void setStato(int valore);
 int getStato();
-// Number of slides plotted since start or since the last reset.
-void setSlideNr(int valore);
+// The slide number slideNr: the number of slides on the plot since start or
+// since the last Reset, which the next slide's curve takes as its index and
+// look. The slides' owner (SlideSession::current()) keeps it as its number of
+// slides: a finished run hands its slide there, and Reset, Delete and Undo go
+// there too.
 int getSlideNr();
 
 // Opens openPath (a decimal text opens that camera device, any other text a
@@ -96,10 +98,12 @@ int frameProcessing(int& frameNum, std::vector<cv::KeyPoint>& bestKeyPoint,
                     std::vector<PuntoTracciato>& traccia, int& idTraccia);
 
 // One analysis run (one slide, a SlideTracker): analyses frames until the run
-// is stopped, the source ends or the loop exits, then plots the cleaned trace.
-// The slide comes from the next waiting video when one waits and a run is
-// requested, otherwise from the open capture. Afterwards the run state stays
-// 1 only while more videos wait. Returns 0.
+// is stopped, the source ends or the loop exits, then hands the cleaned trace
+// to the slides' owner, which draws it on widget_grafico as the next curve
+// (DisplayPlot, with slideNr) and counts it. The slide comes from the next
+// waiting video when one waits and a run is requested, otherwise from the
+// open capture. Afterwards the run state stays 1 only while more videos wait.
+// Returns 0.
 int sorvaneAnalysis(QLabel& label_video, QCustomPlot& widget_grafico);
 
 // Queues recorded videos, one slide each, in order, and requests a run: the
@@ -109,25 +113,6 @@ int sorvaneAnalysis(QLabel& label_video, QCustomPlot& widget_grafico);
 void analyseVideoFiles(const QStringList& paths);
 // The files queued that have not started their slide yet.
 int waitingVideoFiles();
-
-// One finished slide as the run hands it on.
-struct FinishedSlide
-{
-    int slideNr = 0;   // the curve's index on the plot
-    QString file;      // the video's path; empty for a camera slide
-    QDateTime started; // when its first frame was read
-    int frames = 0;    // frames analysed
-    std::vector<PuntoTracciato> kept;
-    // The size of the frames analysed, and what the slide gives beyond its
-    // records, computed once with the slide's own settings: each kept
-    // record's time (a video's presentation timestamps, a camera's capture
-    // times), the frame rate and the motion.
-    cv::Size frameSize;
-    analysis::SlideFigures figures;
-    // The camera's video of the slide (a camera slide that was recorded);
-    // empty when none was started.
-    QString recording;
-};
 
 // What the capture loop tells the window. Every call comes on the GUI thread
 // from inside the loop, between two frames.
@@ -141,14 +126,12 @@ public:
     virtual void slideStarted(const QString& file) = 0;
     // After each frame of a slide: frames fed so far, records stored so far.
     virtual void slideProgress(int frames, int records) = 0;
-    // The slide is over and about to be drawn as curve slide.slideNr.
-    virtual void slideFinished(const FinishedSlide& slide) = 0;
-    // Its curve is on the plot.
-    virtual void slideDrawn(const FinishedSlide& slide) = 0;
     // A video gave no slide (or its slide ended at a decoder failure).
     virtual void videoFailed(const QString& file, VideoProblem problem) = 0;
     // A video's decoding stopped before the end its container declares
-    // (truncated or damaged): its slide holds the frames before.
+    // (truncated or damaged): its slide holds the frames before; with no
+    // frame at all (ending.frames 0) the file was too short to open, and
+    // gave no slide.
     virtual void videoEndedEarly(const QString& file, const VideoEnding& ending)
     {
         Q_UNUSED(file)
@@ -157,14 +140,17 @@ public:
 
     // The run state went back to 0 without anyone asking.
     virtual void runEnded() = 0;
-    // Where a camera slide about to start is to be recorded; empty: not
-    // recorded.
-    virtual QString cameraRecordingPath() { return QString(); }
 };
 
 // The one listener, or null.
 void setRunListener(RunListener* listener);
 RunListener* runListener();
+
+// Whether camera slides are recorded (off until set): each camera slide's
+// frames are written to the file the slides' owner names
+// (SlideSession::cameraRecordingPath).
+void setCameraSlidesRecorded(bool recorded);
+bool cameraSlidesRecorded();
 
 // Waits until the recordings of the slides ended so far are written and
 // closed. The capture loop does so when it ends.
@@ -176,8 +162,9 @@ cv::Mat getOrigin();
 cv::Mat getImgOutput();
 
 // Puts the module back in its state at process start (capture closed, frames
-// empty, counters and flags cleared). Only tests call it: the program enters
-// the capture loop once per process and never clears the exit flag.
+// empty, flags cleared, the slides' owner without slides or session file).
+// Only tests call it: the program enters the capture loop once per process
+// and never clears the exit flag.
 void resetCoreForTesting();
 // Makes camera slides take each frame's capture time from clock's
 // cv::CAP_PROP_POS_MSEC, read once after each frame, as they take it from a

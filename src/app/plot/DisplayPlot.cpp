@@ -2,8 +2,11 @@
 
 #include <qcustomplot.h>
 
-void DisplayPlot(QCustomPlot* customPlot, QVector<double>& y, QVector<double>& distanzaRelativa,
-                 int slideNr)
+namespace {
+
+// Steps 1 to 7 of DisplayPlot: the new curve with its look and data.
+void addCurve(QCustomPlot* customPlot, const QVector<double>& y,
+              const QVector<double>& distanzaRelativa, int slideNr)
 {
     // The plot holds slideNr curves, so the new one is both curve slideNr and
     // the last curve; it is addressed as the latter, which cannot be missing.
@@ -16,7 +19,14 @@ void DisplayPlot(QCustomPlot* customPlot, QVector<double>& y, QVector<double>& d
     graph->setData(y, distanzaRelativa);
     graph->setKeyAxis(customPlot->yAxis);
     graph->setValueAxis(customPlot->xAxis);
+}
 
+} // namespace
+
+void DisplayPlot(QCustomPlot* customPlot, QVector<double>& y, QVector<double>& distanzaRelativa,
+                 int slideNr)
+{
+    addCurve(customPlot, y, distanzaRelativa, slideNr);
     configurePlotView(customPlot);
     customPlot->replot(QCustomPlot::rpRefreshHint);
 }
@@ -74,4 +84,12 @@ void plotRecords(QCustomPlot* plot, const std::vector<PuntoTracciato>& kept, int
     QVector<double> distanzaRelativa;
     traceToCurve(kept, static_cast<int>(kept.size()), y, distanzaRelativa);
     DisplayPlot(plot, y, distanzaRelativa, slideNr);
+}
+
+void addRecordsCurve(QCustomPlot* plot, const std::vector<PuntoTracciato>& kept, int slideNr)
+{
+    QVector<double> y;
+    QVector<double> distanzaRelativa;
+    traceToCurve(kept, static_cast<int>(kept.size()), y, distanzaRelativa);
+    addCurve(plot, y, distanzaRelativa, slideNr);
 }

@@ -39,3 +39,9 @@ void traceToCurve(const std::vector<PuntoTracciato>& traccia, int count, QVector
 // positions (traceToCurve) through DisplayPlot. The plot must hold slideNr
 // curves.
 void plotRecords(QCustomPlot* plot, const std::vector<PuntoTracciato>& kept, int slideNr);
+
+// Adds a slide's kept records as the next curve with the look of slideNr, as
+// DisplayPlot adds it, but leaves the axes and the redraw to the caller:
+// many slides at once (a file of slides) are drawn with one fit of the axes
+// (configurePlotView) and one redraw, not one per slide.
+void addRecordsCurve(QCustomPlot* plot, const std::vector<PuntoTracciato>& kept, int slideNr);

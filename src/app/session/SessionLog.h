@@ -6,10 +6,14 @@
 
 // The session file: every finished slide of this run of the program, kept on
 // disk as soon as it ends. The file is named after the session's start and
-// lies in `folder`; it is created with the first slide. Each addition writes
-// the whole file anew beside it, syncs it and renames it into place, so that
-// a crash at any moment leaves either the old file or the new one, never a
-// partial row.
+// lies in `folder`. Its name is reserved when it is first needed (its first
+// slide, or a recording of the session's own): the file is created only if
+// no file of that name exists, and a name whose recordings folder is there
+// already is passed over too, so that two sessions started in the same
+// second (two windows, two users of one folder) never share a file or a
+// folder. Each addition then writes the whole file anew beside it, syncs it
+// and renames it into place, so that a crash at any moment leaves either the
+// old file or the new one, never a partial row.
 class SessionLog
 {
 public:
@@ -17,11 +21,13 @@ public:
 
     // The folder of the session files.
     QString folder() const { return folder_; }
-    // The session file; empty until the first slide has been written.
+    // The session file; empty until its name has been reserved.
     QString filePath() const { return filePath_; }
     // The folder of this session's own files (the camera slides'
     // recordings): beside the session file, named as it is without ".csv".
-    QString sessionFolder() const;
+    // Reserves the session's name first; empty, with error saying why, when
+    // it cannot be reserved. The folder itself is made by its first user.
+    QString sessionFolder(QString* error);
 
     // Adds rows (each ended by a line break) and writes the file. The rows
     // are kept even when the write fails, so that the next write that works
@@ -30,6 +36,10 @@ public:
     bool append(const QByteArray& rows, QString* error);
 
 private:
+    // Picks the session's name: the first of <start>.csv, <start>_2.csv, ...
+    // that this call creates (with the header in it) and whose folder is not
+    // there. False, with error, when none can be created.
+    bool reserve(QString* error);
     bool write(QString* error);
 
     QString folder_;

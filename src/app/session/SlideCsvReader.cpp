@@ -36,6 +36,9 @@ public:
             pos_ = 3;
     }
 
+    // How far the rows read reach, in bytes.
+    int position() const { return pos_; }
+
     // The next row; false at the end of the text or on a fault (error set).
     bool next(Row& row, ReadError& error)
     {
@@ -201,6 +204,14 @@ public:
             return false;
         };
         const auto integer = [&](int column) { return parseNumber<int>(row.fields[column]); };
+        // A column or row of a frame: none lies outside one, and the
+        // differences between them stay within an int.
+        const auto coordinate = [&](int column) -> std::optional<int> {
+            const std::optional<int> value = integer(column);
+            if (!value || *value < 0 || *value >= kMaxFrameSide)
+                return std::nullopt;
+            return value;
+        };
 
         const std::optional<int> slide = integer(c_.slide);
         if (!slide || *slide < 0 || *slide > kMaxSlideNumber)
@@ -209,16 +220,16 @@ public:
         const std::optional<int> frame = integer(c_.frame);
         if (!frame || *frame < 0)
             return fault(ReadProblem::BadNumber, "frame");
-        const std::optional<int> x = integer(c_.x);
+        const std::optional<int> x = coordinate(c_.x);
         if (!x)
             return fault(ReadProblem::BadNumber, "x");
-        const std::optional<int> y = integer(c_.y);
+        const std::optional<int> y = coordinate(c_.y);
         if (!y)
             return fault(ReadProblem::BadNumber, "y");
-        const std::optional<int> left = integer(c_.limiteSx);
+        const std::optional<int> left = coordinate(c_.limiteSx);
         if (!left)
             return fault(ReadProblem::BadNumber, "limiteSx");
-        const std::optional<int> right = integer(c_.limiteDx);
+        const std::optional<int> right = coordinate(c_.limiteDx);
         if (!right)
             return fault(ReadProblem::BadNumber, "limiteDx");
         const std::optional<float> relative = parseNumber<float>(row.fields[c_.distanzaRelativa]);
@@ -311,7 +322,7 @@ private:
 
 } // namespace
 
-ReadResult readSlides(const QByteArray& text)
+ReadResult readSlides(const QByteArray& text, const ReadProgress& progress)
 {
     ReadResult result;
     RowReader reader(text);
@@ -364,7 +375,15 @@ ReadResult readSlides(const QByteArray& text)
     result.hasAngle = c.angle >= 0;
 
     SlideBuilder builder(c, result);
+    // Told every this many rows.
+    constexpr int kRowsBetweenProgress = 4096;
+    int rows = 0;
     while (reader.next(row, result.error)) {
+        if (progress && ++rows % kRowsBetweenProgress == 0 &&
+            !progress(reader.position(), text.size())) {
+            result.error = {ReadProblem::Cancelled, row.line, QByteArray(), 0, 0, QString()};
+            break;
+        }
         if (row.fields.size() != width) {
             result.error = {ReadProblem::RaggedRow,
                             row.line,
@@ -383,7 +402,7 @@ ReadResult readSlides(const QByteArray& text)
     return result;
 }
 
-ReadResult readSlideFile(const QString& path)
+ReadResult readSlideFile(const QString& path, const ReadProgress& progress)
 {
     ReadResult result;
     // A folder, a device or a pipe is no file to read whole.
@@ -412,7 +431,7 @@ ReadResult readSlideFile(const QString& path)
         result.error.problem = ReadProblem::TooLarge;
         return result;
     }
-    return readSlides(text);
+    return readSlides(text, progress);
 }
 
 } // namespace slidecsv

@@ -6,6 +6,7 @@
 #include <QDateTime>
 #include <QString>
 
+#include <functional>
 #include <vector>
 
 // Reading the slides' CSV back: the window's export, a session file or the
@@ -22,6 +23,9 @@ constexpr int kMaxRowBytes = 64 * 1024;
 constexpr int kMaxReadSlides = 1000;
 // The largest slide number read.
 constexpr int kMaxSlideNumber = 999999;
+// A record's columns and rows (x, y, limiteSx, limiteDx) lie in a frame:
+// from 0 to the widest frame a video can have, less one.
+constexpr int kMaxFrameSide = 65536;
 
 // Why a file could not be read: the first of these found, in the file's
 // order.
@@ -49,7 +53,8 @@ enum class ReadProblem {
     // A row with another number of fields than the header (expected, found).
     RaggedRow,
     // A field that is not a number of its column's kind, or a number that is
-    // not finite or out of range (column).
+    // not finite or out of range (column): a coordinate outside a frame
+    // (0 to kMaxFrameSide - 1), a negative frame number.
     BadNumber,
     // The started field is not a time such as 2024-03-01T18:04:05+01:00.
     BadStart,
@@ -63,6 +68,8 @@ enum class ReadProblem {
     PartialColumn,
     // More than kMaxReadSlides slides.
     TooManySlides,
+    // The reading was stopped by its caller (ReadProgress).
+    Cancelled,
 };
 
 struct ReadError
@@ -110,9 +117,14 @@ struct ReadResult
     bool ok() const { return error.problem == ReadProblem::None; }
 };
 
+// Told now and then how far the reading is (bytes of the text read, of
+// total); false stops it (ReadProblem::Cancelled). Called on the reading's
+// thread.
+using ReadProgress = std::function<bool(qint64 done, qint64 total)>;
+
 // Reads the text of a file.
-ReadResult readSlides(const QByteArray& text);
+ReadResult readSlides(const QByteArray& text, const ReadProgress& progress = {});
 // Reads a file, refusing one larger than kMaxReadBytes before reading it.
-ReadResult readSlideFile(const QString& path);
+ReadResult readSlideFile(const QString& path, const ReadProgress& progress = {});
 
 } // namespace slidecsv

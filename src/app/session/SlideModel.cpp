@@ -12,8 +12,8 @@
 #include <optional>
 #include <utility>
 
-PlotSlide slideFromFile(const slidecsv::ReadSlide& read, bool fileHasAngles,
-                        const QString& sourceWhenNone, const analysis::MotionOptions& options)
+PlotSlide slideFromFile(slidecsv::ReadSlide read, bool fileHasAngles,
+                        const QString& sourceWhenNone, const analysis::AnalysisSettings& settings)
 {
     PlotSlide s;
     s.number = read.slide;
@@ -26,11 +26,11 @@ PlotSlide slideFromFile(const slidecsv::ReadSlide& read, bool fileHasAngles,
     if (s.source.isEmpty())
         s.source = read.file.isEmpty() ? sourceWhenNone : QFile::decodeName(read.file);
     s.started = read.started;
-    s.records = read.records;
-    s.times = read.times;
-    s.angles = read.angles;
+    s.records = std::move(read.records);
+    s.times = std::move(read.times);
+    s.angles = std::move(read.angles);
 
-    analysis::MotionOptions fit = options;
+    analysis::MotionOptions fit = analysis::motionOptions(settings);
     fit.frameSizeKnown = false;
     if (!s.times.empty()) {
         s.motion = analysis::fitSlideMotion(s.records, s.times, cv::Size(), fit);
@@ -63,13 +63,13 @@ QString problemText(analysis::MotionProblem problem)
     case MotionProblem::TooFewRecords:
         return SlideModel::tr("troppo pochi punti");
     case MotionProblem::StoneCut:
-        return SlideModel::tr("sasso tagliato dal bordo dell'immagine");
+        return SlideModel::tr("pietra tagliata dal bordo dell'immagine");
     case MotionProblem::NoFit:
         return SlideModel::tr("moto non trovato");
     case MotionProblem::TooLittleTurn:
         return SlideModel::tr("rotazione troppo piccola");
     case MotionProblem::NotRound:
-        return SlideModel::tr("il sasso non appare rotondo");
+        return SlideModel::tr("la pietra non appare rotonda");
     case MotionProblem::Uncertain:
         return SlideModel::tr("cifre incerte: slide troppo corta");
     case MotionProblem::None:

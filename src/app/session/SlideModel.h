@@ -41,6 +41,8 @@ struct PlotSlide
     // from a file).
     int frames = 0;
     double fps = std::numeric_limits<double>::quiet_NaN();
+    // The size of the frames analysed; empty when not known.
+    cv::Size frameSize;
     std::vector<PuntoTracciato> records;
     // Each record's time (seconds from the slide's first frame) and the
     // marker's unwrapped angle (degrees), one per record, or empty when not
@@ -65,12 +67,15 @@ struct PlotSlide
 // sourceWhenNone for a camera slide. Its video is the file, or for a camera
 // slide a source that is a file's absolute path (a session file names the
 // recording there).
-PlotSlide slideFromFile(const slidecsv::ReadSlide& read, bool fileHasAngles,
-                        const QString& sourceWhenNone, const analysis::MotionOptions& options);
+// The fit takes the settings the slides to come are analysed with.
+PlotSlide slideFromFile(slidecsv::ReadSlide read, bool fileHasAngles,
+                        const QString& sourceWhenNone, const analysis::AnalysisSettings& settings);
 
 // The slides on the plot, in the order of their curves: row i is the plot's
 // graph i. Views read the slides through the table's columns; the window, the
-// plot and the files read them whole through slide().
+// plot and the files read them whole through slide(). Rows come and go only
+// through their owner, SlideSession; views change a slide's visibility, name
+// and reference here.
 class SlideModel : public QAbstractTableModel
 {
     Q_OBJECT
@@ -121,22 +126,6 @@ public:
     // The slide's name: its own, or "Slide N".
     QString displayName(int row) const;
 
-    // Adds a slide as the last row; a slide without a number gets the next
-    // one.
-    void append(PlotSlide slide);
-    // Adds slides read from one file as the last rows. They keep the file's
-    // numbers when none of them has been given since the last Reset (an
-    // export opened after Reset comes back as it was); otherwise they get the
-    // next ones, in order.
-    void appendFromFile(std::vector<PlotSlide> slides);
-    // Takes rows out; the slides come back with restore().
-    std::vector<Taken> take(QList<int> rows);
-    // Puts taken slides back at their rows, with their numbers, styles,
-    // names and visibility.
-    void restore(const std::vector<Taken>& taken);
-    // Removes every slide; numbering starts again at 0.
-    void clear();
-
     bool setVisible(int row, bool visible);
     bool setName(int row, const QString& name);
     // The slide the others are compared with; -1: none.
@@ -163,6 +152,24 @@ public:
     static analysis::SlideFigures figuresOf(const PlotSlide& slide);
 
 private:
+    friend class SlideSession;
+
+    // Adds a slide as the last row; a slide without a number gets the next
+    // one.
+    void append(PlotSlide slide);
+    // Adds slides read from one file as the last rows. They keep the file's
+    // numbers when none of them has been given since the last Reset (an
+    // export opened after Reset comes back as it was); otherwise they get the
+    // next ones, in order.
+    void appendFromFile(std::vector<PlotSlide> slides);
+    // Takes rows out; the slides come back with restore().
+    std::vector<Taken> take(QList<int> rows);
+    // Puts taken slides back at their rows, with their numbers, styles,
+    // names and visibility.
+    void restore(const std::vector<Taken>& taken);
+    // Removes every slide; numbering starts again at 0.
+    void clear();
+
     QVariant display(const PlotSlide& s, int row, int column) const;
     QVariant sortValue(const PlotSlide& s, int row, int column) const;
     // The row's difference from the reference, for the speed and turn rate

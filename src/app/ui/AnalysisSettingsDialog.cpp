@@ -83,7 +83,7 @@ AnalysisSettingsDialog::AnalysisSettingsDialog(const analysis::AnalysisSettings&
     auto* note = new QLabel(
         tr("Le nuove impostazioni valgono dalla prossima slide. La scala del marcatore dice "
            "quante volte il marcatore appare più largo di quello di un'immagine 640×480 "
-           "(per esempio 2,2 in 1920×1080). Il diametro della stone (0,291 m per una stone "
+           "(per esempio 2,2 in 1920×1080). Il diametro della pietra (0,291 m per una pietra "
            "regolamentare) è il metro con cui si misura la velocità."),
         this);
     note->setWordWrap(true);
@@ -96,7 +96,7 @@ AnalysisSettingsDialog::AnalysisSettingsDialog(const analysis::AnalysisSettings&
                  rangeRow(lightnessLow_, lightnessHigh_, this));
     form->addRow(tr("Saturazione del marcatore (0–255)"),
                  rangeRow(saturationLow_, saturationHigh_, this));
-    form->addRow(tr("Diametro della stone"), diameter_);
+    form->addRow(tr("Diametro della pietra"), diameter_);
     // The stone's body: pixels of its lightness range whose hue or
     // saturation lies in range.
     form->addRow(tr("Tonalità della pietra (0–180)"), rangeRow(stoneHueLow_, stoneHueHigh_, this));

@@ -1,6 +1,8 @@
 #include "ProblemList.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QLocale>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
@@ -69,4 +71,67 @@ void ProblemList::dismiss()
 {
     list_->clear();
     setVisible(false);
+}
+
+QString ProblemList::addVideoProblem(const QString& file, VideoProblem problem)
+{
+    QString reason;
+    switch (problem) {
+    case VideoProblem::Missing:
+        reason = tr("il file non esiste");
+        break;
+    case VideoProblem::Directory:
+        reason = tr("è una cartella, non un video");
+        break;
+    case VideoProblem::Unreadable:
+        reason = tr("il file non si può leggere");
+        break;
+    case VideoProblem::Empty:
+        reason = tr("il file è vuoto");
+        break;
+    case VideoProblem::NotVideo:
+        reason = tr("non è un video");
+        break;
+    case VideoProblem::NoFrames:
+        reason = tr("nessun frame leggibile");
+        break;
+    case VideoProblem::Broken:
+        reason = tr("il video è danneggiato: la slide tiene i frame letti fino al guasto");
+        break;
+    case VideoProblem::None:
+        break;
+    }
+    const QString text = tr("Video %1: %2").arg(QDir::toNativeSeparators(file), reason);
+    add(problem == VideoProblem::Broken ? Severity::Warning : Severity::Error, text);
+    return text;
+}
+
+QString ProblemList::addVideoEnding(const QString& file, const VideoEnding& ending)
+{
+    if (ending.frames == 0) {
+        // Cut so short that not one frame could be decoded: no slide.
+        const QString text =
+            tr("Video %1: troncato, il file finisce dopo %2 dei %3 byte dichiarati; nessun frame "
+               "leggibile.")
+                .arg(QDir::toNativeSeparators(file), QString::number(ending.length.fileBytes),
+                     QString::number(ending.length.declaredBytes));
+        add(Severity::Error, text);
+        return text;
+    }
+    const QLocale locale;
+    const QString reached = locale.toString(ending.reachedSeconds, 'f', 2);
+    const QString declared = locale.toString(ending.declaredSeconds, 'f', 2);
+    const QString text =
+        ending.end == VideoEnd::Truncated
+            ? tr("Video %1: troncato, il file finisce dopo %2 dei %3 byte dichiarati; decodifica "
+                 "fermata a %4 s di %5 s (frame %6). La slide tiene i frame letti.")
+                  .arg(QDir::toNativeSeparators(file), QString::number(ending.length.fileBytes),
+                       QString::number(ending.length.declaredBytes), reached, declared,
+                       QString::number(ending.frames))
+            : tr("Video %1: danneggiato, decodifica fermata a %2 s di %3 s (frame %4) dentro il "
+                 "file. La slide tiene i frame letti.")
+                  .arg(QDir::toNativeSeparators(file), reached, declared,
+                       QString::number(ending.frames));
+    add(Severity::Warning, text);
+    return text;
 }

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "VideoEnding.h"
+#include "VideoFileCheck.h"
+
 #include <QString>
 #include <QWidget>
 
@@ -22,6 +25,11 @@ public:
 
     // Adds a problem at the end of the list and shows the list.
     void add(Severity severity, const QString& text);
+    // Adds what went wrong with a recorded video: it gave no slide, or its
+    // decoding stopped before the end its container declares (truncated or
+    // damaged, its slide keeping the frames before). Returns the text.
+    QString addVideoProblem(const QString& file, VideoProblem problem);
+    QString addVideoEnding(const QString& file, const VideoEnding& ending);
     // The problems listed, oldest first.
     QStringList problems() const;
     // Empties the list and hides it.

@@ -82,10 +82,11 @@ public:
 class DeleteSlidesCommand : public QUndoCommand
 {
 public:
-    DeleteSlidesCommand(SlideModel& model, const QList<int>& rows) : model_(model)
+    DeleteSlidesCommand(SlideSession& session, const QList<int>& rows)
+        : session_(session), model_(session.model())
     {
         for (int row : rows)
-            numbers_.insert(model.slide(row).number);
+            numbers_.insert(model_.slide(row).number);
         setText(SlideTableDock::tr("eliminazione di %1 slide").arg(numbers_.size()));
     }
 
@@ -96,17 +97,18 @@ public:
         for (int row = 0; row < model_.rowCount(); ++row)
             if (numbers_.contains(model_.slide(row).number))
                 rows << row;
-        taken_ = model_.take(rows);
+        taken_ = session_.remove(rows);
     }
 
     void undo() override
     {
-        model_.restore(taken_);
+        session_.restore(taken_);
         taken_.clear();
     }
 
 private:
-    SlideModel& model_;
+    SlideSession& session_;
+    const SlideModel& model_;
     QSet<int> numbers_;
     std::vector<SlideModel::Taken> taken_;
 };
@@ -272,7 +274,7 @@ void SlideTableDock::deleteSelected()
     const QList<int> rows = selectedRows();
     if (rows.isEmpty())
         return;
-    undo_.push(new DeleteSlidesCommand(model_, rows));
+    undo_.push(new DeleteSlidesCommand(sync_.session(), rows));
 }
 
 void SlideTableDock::useCurrentAsReference()

@@ -1,17 +1,14 @@
 #pragma once
 
-#include "SessionLog.h"
-#include "SlideModel.h"
 #include "SorvaneCore.h"
 
-#include <QElapsedTimer>
 #include <QMainWindow>
-#include <QPixmap>
 #include <QStringList>
-#include <QVector>
 
 #include <array>
 
+class CaptureMeter;
+class ProblemList;
 class QAction;
 class QActionGroup;
 class QCloseEvent;
@@ -22,17 +19,23 @@ class QLabel;
 class QMenu;
 class QPushButton;
 class QSplitter;
-class RotationView;
-class SlidePlotSync;
-class SlideTableDock;
-class ProblemList;
+class ReviewControl;
 class ReviewPanel;
+class RotationView;
+class SessionWarning;
+class SlideFileActions;
+class SlideMeter;
+class SlidePlotSync;
 class SlideReview;
+class SlideSession;
+class SlideTableDock;
 
-// The one window: the run and plot buttons, the live picture, the plot of the
-// slides with their legend, the menus and the status bar. It starts the
-// capture loop 200 ms after construction, and it follows the loop's slides:
-// each finished one goes to the session file before its curve is drawn.
+// The one window: it builds the run and plot buttons, the live picture, the
+// plot of the session's slides with their table and rotation view, the menus
+// and the status bar, and connects them to the parts that do the work: the
+// capture loop (capture), the session's slides (SlideSession), the review
+// (ReviewControl), the slides as files (SlideFileActions) and the meters. It
+// starts the capture loop 200 ms after construction.
 class MainWindow : public QMainWindow, private RunListener
 {
     Q_OBJECT
@@ -50,11 +53,11 @@ public:
     // next message).
     void showStatusMessage(const QString& text, int timeoutMs = 0);
     // The slide under review and its panel, for tests and tools.
-    SlideReview* review() const { return review_; }
-    ReviewPanel* reviewPanel() const { return reviewPanel_; }
-    // The session file; empty until the first slide has been written.
-    QString sessionFile() const { return session_.filePath(); }
-    QString sessionFolder() const { return session_.folder(); }
+    SlideReview* review() const;
+    ReviewPanel* reviewPanel() const;
+    // The session file (empty until its first slide) and its folder.
+    QString sessionFile() const;
+    QString sessionFolder() const;
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -71,99 +74,47 @@ private:
     QPushButton* button_test = nullptr;
     QCustomPlot* widget_grafico = nullptr;
     QLabel* label_video = nullptr;
-    QSplitter* viewSplitter_ = nullptr;
-    QLabel* slideStatus_ = nullptr;
-    QLabel* captureStatus_ = nullptr;
-    // Shown while the session file cannot be written: an icon, and the
-    // reason beside it.
-    QLabel* sessionWarningIcon_ = nullptr;
-    QLabel* sessionWarning_ = nullptr;
-    // The problems of recorded videos, listed without holding the batch up.
-    ProblemList* problems_ = nullptr;
-    QAction* openAction_ = nullptr;
-    QAction* exportAction_ = nullptr;
-    QAction* summaryAction_ = nullptr;
-    QAction* sessionsAction_ = nullptr;
     QAction* saveAction = nullptr;
     QAction* exitAction = nullptr;
-    QAction* analysisSettingsAction_ = nullptr;
-    QAction* cameraFormatAction_ = nullptr;
-    // Whether camera slides are recorded (stored in the settings).
-    QAction* recordAction_ = nullptr;
-    // The camera menu's entries by camera index; null past the cameras found.
-    std::array<QAction*, 4> cameraActions_{};
+    // The File menu's entry the slide table's entry goes before.
+    QAction* sessionsAction_ = nullptr;
     QMenu* fileMenu = nullptr;
     QMenu* cameraMenu = nullptr;
     QActionGroup* cameraGroup = nullptr;
-
-    // The cameras found when the menus were built, and the one the capture
-    // opens (named in the data of its slides).
+    // The camera menu's entries by camera index; null past the cameras found.
+    std::array<QAction*, 4> cameraActions_{};
+    // The cameras found when the menus were built.
     QStringList cameraNames_;
-    QString cameraSource_;
-    QString openFolder_;
 
-    SessionLog session_;
-    int sessionSlides_ = 0;
-    bool sessionFailing_ = false;
-    // The slides now on the plot, by curve index: the plot, its legend, the
-    // slide table, the export and the summary read them there.
-    SlideModel slides_;
+    SlideSession& session_;
     SlidePlotSync* plotSync_ = nullptr;
     SlideTableDock* slideTable_ = nullptr;
     RotationView* rotationView_ = nullptr;
-    // A slide under review, and what the window shows of it.
-    SlideReview* review_ = nullptr;
-    ReviewPanel* reviewPanel_ = nullptr;
-    QPixmap livePicture_;
-    Qt::Alignment liveAlignment_;
-    QAction* openDataAction_ = nullptr;
-    QMenu* recentMenu_ = nullptr;
-    bool sessionListed_ = false;
+    ReviewControl* reviewControl_ = nullptr;
+    SlideFileActions* fileActions_ = nullptr;
+    // The problems of recorded videos, listed without holding the batch up.
+    ProblemList* problems_ = nullptr;
+    SlideMeter* slideMeter_ = nullptr;
+    CaptureMeter* captureMeter_ = nullptr;
+    SessionWarning* sessionWarning_ = nullptr;
 
-    // The slide under way, for the status bar.
-    QElapsedTimer slideClock_;
-    qint64 progressShownAt_ = -1;
-    // The capture's frames, for its measured rate.
-    QElapsedTimer captureClock_;
-    int captureFrames_ = 0;
-    int captureWidth_ = -1;
-    int captureHeight_ = -1;
-    QString captureRate_;
-
-    // Applies the plot's reading configuration; Reset also clears the slides.
-    void applyPlotSettings(bool clearSlides);
     void createMenus(bool videosGiven);
+    void createCameraMenu(const QStringList& cameras);
     void createStatusBar();
+    void createSlideViews();
     // The caption of START/STOP for the run state now.
     void showRunState();
-    void showCapture();
-    QString sourceOf(const QString& file) const;
-    // A finished slide as the model keeps it.
-    PlotSlide plotSlideOf(const FinishedSlide& slide) const;
-    // Asks where to write a CSV (dialog title) and writes it whole; says why
-    // when it cannot (failure: the text with the file and the reason).
-    void saveCsv(const QString& title, const QByteArray& csv, const QString& failure);
     // Asks where to write a PNG of this plot and writes it; says so when it
     // cannot.
     void savePlotPicture(QCustomPlot& plot);
-    QString problemText(VideoProblem problem) const;
 
     // What the capture loop reports.
     void frameRead(const cv::Mat& frame) override;
     void slideStarted(const QString& file) override;
     void slideProgress(int frames, int records) override;
-    void slideFinished(const FinishedSlide& slide) override;
-    void slideDrawn(const FinishedSlide& slide) override;
     void videoFailed(const QString& file, VideoProblem problem) override;
     void videoEndedEarly(const QString& file, const VideoEnding& ending) override;
-    // Lists a problem of a recorded video and tells it in the status bar.
-    void reportVideoProblem(bool error, const QString& text);
-    // Shows or hides the session file's warning after a write.
-    void showSessionState(bool written, const QString& error);
-    // Export is offered only while the plot has slides.
-    void updateExportAction();
     void runEnded() override;
-    QString cameraRecordingPath() override;
     // A camera slide's recording stopped or did not start.
     void recordingStopped(const QString& path, bool diskFull, const QString& error);
 
@@ -173,28 +124,9 @@ private slots:
     void on_button_resize_clicked();
     void on_button_save_clicked();
     void on_open_clicked();
-    void on_export_clicked();
-    void on_openData_clicked();
-    // Puts the picture into the review of the slide at the model's row; says
-    // why in the status bar when it cannot.
-    void startReview(int row);
-    // A slide's video that is there to be read; empty, with the reason in
-    // the status bar, when there is none.
-    QString slideVideo(int row);
-    // Ends the review; the live view takes the picture back.
-    void endReview();
-    // Measures the slide's video again, with the analysis settings of the
-    // next slides, as a new slide; the slide itself stays as it is.
-    void reanalyse(int row);
-    // Loads a CSV of slides onto the plot and into the table.
-    void openDataFile(const QString& path);
-    void fillRecentMenu();
-    void on_exportSummary_clicked();
-    void on_sessions_clicked();
     // A camera menu entry: camera is its index.
     void on_toggle_camera_clicked(int camera);
     void cambiaSelezioneCamera(int nuovaSelezione);
-    void on_analysisSettings_triggered();
     void on_cameraFormat_triggered();
     void startVideo();
 };

@@ -1,9 +1,7 @@
 #include "TableSlides.h"
 
-#include "DisplayPlot.h"
-#include "SlidePlotSync.h"
+#include "SlideSession.h"
 #include "SlideTracker.h"
-#include "SorvaneCore.h"
 
 #include <utility>
 
@@ -38,13 +36,9 @@ PlotSlide motionSlide(double speed, double turnRate, int index, fixtures::Motion
     return s;
 }
 
-void addAsCaptured(QCustomPlot& plot, SlidePlotSync& sync, PlotSlide slide)
+void addAsCaptured(SlideSession& session, PlotSlide slide)
 {
-    const int nr = getSlideNr();
-    plotRecords(&plot, slide.records, nr);
-    setSlideNr(nr + 1);
-    slide.style = nr;
-    sync.addDrawnSlide(std::move(slide));
+    session.addFinished(std::move(slide));
 }
 
 } // namespace tableslides

@@ -5,8 +5,7 @@
 
 #include <QString>
 
-class QCustomPlot;
-class SlidePlotSync;
+class SlideSession;
 
 // Slides for the slide table's tests, as the window keeps them.
 namespace tableslides {
@@ -17,9 +16,7 @@ namespace tableslides {
 PlotSlide motionSlide(double speed, double turnRate, int index,
                       fixtures::MotionSlideTruth* truth = nullptr);
 
-// What the capture loop and the window do with a finished slide: the loop
-// draws its curve with the slide number and counts it, then the window adds
-// it to the table.
-void addAsCaptured(QCustomPlot& plot, SlidePlotSync& sync, PlotSlide slide);
+// Hands a slide to its owner as the capture loop hands a finished one.
+void addAsCaptured(SlideSession& session, PlotSlide slide);
 
 } // namespace tableslides

@@ -10,6 +10,7 @@
 #include "ModalBoxes.h"
 #include "MotionSlide.h"
 #include "ProblemList.h"
+#include "SlideFileActions.h"
 #include "SlideTableDock.h"
 #include "SlideVideo.h"
 #include "SorvaneCore.h"
@@ -492,6 +493,83 @@ private slots:
                                    << "troncato, il file finisce dopo " << 2;
     }
 
+    // The window and sorvane-analyze read a video the same way: on a whole
+    // clip, clips cut short (with and without frames left to decode) and a
+    // clip damaged inside, the window keeps the tool's records and tells
+    // the same kind of problem (each in its own words).
+    void windowAndToolAgree_data()
+    {
+        QTest::addColumn<QString>("clip");
+        QTest::addColumn<int>("keptPercent");
+        QTest::addColumn<bool>("damaged");
+        QTest::newRow("whole") << "slide-vfr.mkv" << 100 << false;
+        QTest::newRow("cut at 60%") << "slide-vfr.mkv" << 60 << false;
+        QTest::newRow("cut at 60%, mp4") << "slide-vfr.mp4" << 60 << false;
+        QTest::newRow("cut to its first bytes") << "slide-vfr.mp4" << 2 << false;
+        QTest::newRow("damaged inside") << "slide-vfr.mkv" << 100 << true;
+    }
+
+    void windowAndToolAgree()
+    {
+        QFETCH(QString, clip);
+        QFETCH(int, keptPercent);
+        QFETCH(bool, damaged);
+        QTemporaryDir work;
+        QFile source(QStringLiteral(SORVANE_SOURCE_DIR "/tests/data/") + clip);
+        QVERIFY(source.open(QIODevice::ReadOnly));
+        QByteArray bytes = source.readAll();
+        bytes.truncate(bytes.size() * keptPercent / 100);
+        if (damaged)
+            bytes.replace(bytes.size() / 2, bytes.size() / 5, QByteArray(bytes.size() / 5, '\0'));
+        const QString video = work.filePath(QStringLiteral("clip.") + QFileInfo(clip).suffix());
+        QFile file(video);
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size());
+        file.close();
+
+        // The tool's kind of problem, from its report, and its records.
+        QProcess tool;
+        tool.start(QStringLiteral(SORVANE_ANALYZE_PATH),
+                   QStringList{QStringLiteral("-q"), QStringLiteral("--csv"), QStringLiteral("-"),
+                               video});
+        QVERIFY(tool.waitForFinished(-1));
+        const QByteArray toolSaid = tool.readAllStandardError();
+        const auto toolKind = [&toolSaid] {
+            for (const char* kind : {"truncated", "damaged", "analysis failed", "not a video",
+                                     "no frames"})
+                if (toolSaid.contains(kind))
+                    return QString::fromLatin1(kind);
+            return QString();
+        }();
+        QList<QStringList> rows;
+        exportcsv::readRows(tool.readAllStandardOutput(), exportcsv::kToolHeader, 10, rows);
+
+        StdoutCapture out;
+        DialogAnswerer answerer{QString()};
+        MainWindow window(nullptr, {video});
+        auto* problems = window.findChild<ProblemList*>();
+        runUntil(window, out, [&] { return getStato() == 0; });
+        if (QTest::currentTestFailed())
+            return;
+        const QString listed = problems->problems().join(QLatin1Char('\n'));
+        QString windowKind;
+        if (listed.contains(QStringLiteral("troncato")))
+            windowKind = QStringLiteral("truncated");
+        else if (listed.contains(QStringLiteral("danneggiato, decodifica")))
+            windowKind = QStringLiteral("damaged");
+        else if (listed.contains(QStringLiteral("il video è danneggiato")))
+            windowKind = QStringLiteral("analysis failed");
+        else if (listed.contains(QStringLiteral("non è un video")))
+            windowKind = QStringLiteral("not a video");
+        else if (listed.contains(QStringLiteral("nessun frame leggibile")))
+            windowKind = QStringLiteral("no frames");
+        qInfo("tool: %s; window: %s", toolSaid.trimmed().constData(), qPrintable(listed));
+        QCOMPARE(windowKind, toolKind);
+        auto* plot = window.findChild<QCustomPlot*>(QStringLiteral("widget_grafico"));
+        QCOMPARE(plot->graphCount(), rows.isEmpty() && tool.exitCode() != 0 ? 0 : 1);
+        if (plot->graphCount() == 1)
+            QCOMPARE(curvePoints(plot->graph(0)), rowPoints(rowsOfSlide(rows, 0)));
+    }
+
     void badFilesAreToldAndSkipped()
     {
         QFETCH(QString, name);
@@ -683,9 +761,10 @@ private slots:
             DialogAnswerer answerer(path(QStringLiteral("tabella.csv")), {},
                                     QStringLiteral("Apri dati"));
             actionWithText(window, QStringLiteral("Apri da&ti…"))->trigger();
+            // Read off the GUI thread: the slides come in together.
+            QTRY_COMPARE(table->model()->rowCount(), 3);
             QCOMPARE(answerer.boxes.size(), 0);
         }
-        QCOMPARE(table->model()->rowCount(), 3);
         QCOMPARE(plot->graphCount(), 3);
         QCOMPARE(readExport(window, QStringLiteral("riaperta.csv")), all);
 
@@ -696,7 +775,7 @@ private slots:
         badFile.close();
         DialogAnswerer answerer(bad, {}, QStringLiteral("Apri dati"));
         actionWithText(window, QStringLiteral("Apri da&ti…"))->trigger();
-        QCOMPARE(answerer.boxes.size(), 1);
+        QTRY_COMPARE(answerer.boxes.size(), 1);
         QVERIFY2(
             answerer.boxes.first().text.contains(QStringLiteral("riga 1: manca la colonna frame")),
             qPrintable(answerer.boxes.first().text));
@@ -807,7 +886,9 @@ private slots:
         // Export is not offered while the plot is empty (and Qt 6 does not run
         // a disabled action): its handler writes the empty export directly.
         QVERIFY(!exportAction->isEnabled());
-        QVERIFY(QMetaObject::invokeMethod(&window, "on_export_clicked"));
+        auto* fileActions = window.findChild<SlideFileActions*>();
+        QVERIFY(fileActions);
+        QVERIFY(QMetaObject::invokeMethod(fileActions, "exportData"));
 
         QCOMPARE(answerer.dialogTitles(), QStringList{QStringLiteral("Esporta dati")});
         QCOMPARE(answerer.boxes.size(), 1);
@@ -948,7 +1029,7 @@ private slots:
         if (refusedLast) {
             QVERIFY2(status.contains(QRegularExpression(QStringLiteral(
                          "^Slide 2: \\d+ punti tenuti su \\d+ frame analizzati · nessuna misura "
-                         "del moto: la stone ha girato di \\d+°, meno dei 30° necessari$"))),
+                         "del moto: la pietra ha girato di \\d+°, meno dei 30° necessari$"))),
                      qPrintable(status));
         } else {
             QVERIFY2(status.startsWith(QStringLiteral("Slide 2: ")) &&

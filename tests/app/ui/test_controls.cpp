@@ -4,6 +4,7 @@
 #include "CameraList.h"
 #include "DisplayPlot.h"
 #include "ModalBoxes.h"
+#include "SlideSession.h"
 #include "SorvaneCore.h"
 #include "WindowTesting.h"
 #include "mainwindow.h"
@@ -35,13 +36,19 @@ using modalboxes::SeenDialog;
 
 namespace {
 
-// Adds a slide as a finished run does: drawn with the current slide number,
-// which then advances.
+// Adds a slide as a finished run does: handed to the window's slides'
+// owner, which draws it on the plot with the current slide number and counts
+// it.
 void addSlide(QCustomPlot* plot, QVector<double> y)
 {
-    QVector<double> relative(y.size(), -0.5);
-    DisplayPlot(plot, y, relative, getSlideNr());
-    setSlideNr(getSlideNr() + 1);
+    Q_UNUSED(plot)
+    PlotSlide slide;
+    for (double row : y) {
+        PuntoTracciato p;
+        p.setVal(150, static_cast<int>(row), 100, 300, 0);
+        slide.records.push_back(p);
+    }
+    SlideSession::current().addFinished(slide);
 }
 
 } // namespace
@@ -205,7 +212,8 @@ private slots:
     }
 
     // The plot is written as a PNG picture of its on-screen size at the click,
-    // under the name given with ".png" appended unless the name contains it.
+    // under the name given with ".png" appended unless the name ends with it,
+    // in any case.
     void saveWritesThePlot_data()
     {
         QTest::addColumn<QString>("name");
@@ -216,9 +224,13 @@ private slots:
         QTest::newRow("ending .png") << "plot.png"
                                      << "plot.png";
         QTest::newRow("ending .PNG") << "plot.PNG"
-                                     << "plot.PNG.png";
+                                     << "plot.PNG";
+        QTest::newRow("ending .Png") << "grafico.Png"
+                                     << "grafico.Png";
         QTest::newRow(".png inside the name") << "a.png.old"
-                                              << "a.png.old";
+                                              << "a.png.old.png";
+        QTest::newRow("another suffix") << "plot.jpg"
+                                        << "plot.jpg.png";
     }
 
     void saveWritesThePlot()

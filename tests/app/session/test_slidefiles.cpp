@@ -9,11 +9,12 @@
 #include "SlideCsvReader.h"
 #include "SlideFileOpener.h"
 #include "SlideModel.h"
+#include "SlideSession.h"
 #include "SlidePlotSync.h"
-#include "SorvaneCore.h"
 #include "TableSlides.h"
 
 #include <QSettings>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -37,21 +38,21 @@ std::vector<PlotSlide>& fixtureSlides()
 struct Stage
 {
     QCustomPlot plot;
-    SlideModel model;
+    SlideSession session;
+    SlideModel& model = session.model();
     std::unique_ptr<SlidePlotSync> sync;
 
     Stage()
     {
-        setSlideNr(0);
         configurePlotView(&plot);
-        sync = std::make_unique<SlidePlotSync>(model, plot, nullptr);
+        sync = std::make_unique<SlidePlotSync>(session, plot, nullptr);
     }
 
     // Opens the file, answering its boxes; the boxes seen.
     QList<modalboxes::SeenBox> open(const QString& path, int* added = nullptr)
     {
         modalboxes::BoxAnswerer answerer;
-        const int n = SlideFileOpener::open(path, *sync, analysis::MotionOptions(), nullptr);
+        const int n = SlideFileOpener::open(path, session, analysis::AnalysisSettings(), nullptr);
         if (added != nullptr)
             *added = n;
         return answerer.boxes();
@@ -104,6 +105,7 @@ private slots:
     void malformed_data();
     void malformed();
     void filesThatAreNoCsv();
+    void cancelledReadingAddsNothing();
     void recentSessions();
 
 private:
@@ -129,18 +131,18 @@ void TestSlideFiles::exportRoundTrip()
 {
     Stage stage;
     for (const PlotSlide& s : fixtureSlides())
-        tableslides::addAsCaptured(stage.plot, *stage.sync, s);
+        tableslides::addAsCaptured(stage.session, s);
     PlotSlide camera = fixtureSlides().front();
     camera.file.clear();
     camera.source = QStringLiteral("camera 0, \"USB\"");
-    tableslides::addAsCaptured(stage.plot, *stage.sync, camera);
+    tableslides::addAsCaptured(stage.session, camera);
     PlotSlide few = fixtureSlides().back();
     few.records.resize(6);
     few.times.resize(6);
     few.motion = analysis::fitSlideMotion(few.records, few.times, cv::Size(640, 480));
     few.angles.clear();
-    tableslides::addAsCaptured(stage.plot, *stage.sync, few);
-    (void)stage.model.take({1});
+    tableslides::addAsCaptured(stage.session, few);
+    (void)stage.session.remove({1});
     stage.model.setName(0, QStringLiteral("Primo"));
     stage.model.setVisible(2, false);
 
@@ -151,13 +153,13 @@ void TestSlideFiles::exportRoundTrip()
     for (int row = 0; row < stage.model.rowCount(); ++row)
         before.push_back(stage.model.slide(row));
 
-    stage.model.clear();
+    stage.session.reset();
     int added = 0;
     QVERIFY(stage.open(path, &added).isEmpty());
     QCOMPARE(added, 4);
     QCOMPARE(stage.model.exportCsv(), first);
     QCOMPARE(stage.plot.graphCount(), 4);
-    QCOMPARE(getSlideNr(), 4);
+    QCOMPARE(stage.session.slideNr(), 4);
 
     for (int row = 0; row < 4; ++row) {
         const PlotSlide& was = before[static_cast<std::size_t>(row)];
@@ -308,6 +310,17 @@ void TestSlideFiles::malformed_data()
                                   << ReadProblem::BadNumber << qint64(3) << "colonna y";
     QTest::newRow("number past int") << kHeader + row(0, 1, "limiteSx", "99999999999")
                                      << ReadProblem::BadNumber << qint64(2) << "colonna limiteSx";
+    // Coordinates lie in a frame: the largest and smallest ints would
+    // overflow the record's differences.
+    QTest::newRow("x at INT_MAX") << kHeader + row(0, 1, "x", "2147483647")
+                                  << ReadProblem::BadNumber << qint64(2) << "colonna x";
+    QTest::newRow("limiteSx at INT_MIN") << kHeader + row(0, 1) + row(0, 2, "limiteSx", "-2147483648")
+                                         << ReadProblem::BadNumber << qint64(3) << "colonna limiteSx";
+    QTest::newRow("limiteDx past the widest frame")
+        << kHeader + row(0, 1, "limiteDx", "65536") << ReadProblem::BadNumber << qint64(2)
+        << "colonna limiteDx";
+    QTest::newRow("negative row") << kHeader + row(0, 1, "y", "-1") << ReadProblem::BadNumber
+                                  << qint64(2) << "colonna y";
     QTest::newRow("NaN") << kHeader + row(0, 1, "distanzaRelativa", "nan") << ReadProblem::BadNumber
                          << qint64(2) << "colonna distanzaRelativa";
     QTest::newRow("infinite time") << kHeader + row(0, 1, "time", "inf") << ReadProblem::BadNumber
@@ -373,7 +386,7 @@ void TestSlideFiles::malformed()
     const QString path = dir_.filePath(QStringLiteral("bad.csv"));
     QVERIFY(writeFile(path, text));
     Stage stage;
-    tableslides::addAsCaptured(stage.plot, *stage.sync, fixtureSlides().front());
+    tableslides::addAsCaptured(stage.session, fixtureSlides().front());
     const QByteArray before = stage.model.exportCsv();
     int added = 0;
     const QList<modalboxes::SeenBox> boxes = stage.open(path, &added);
@@ -388,7 +401,7 @@ void TestSlideFiles::malformed()
     QVERIFY2(shown.contains(QStringLiteral("Nessuna slide è stata caricata")), qPrintable(shown));
     QCOMPARE(stage.model.rowCount(), 1);
     QCOMPARE(stage.plot.graphCount(), 1);
-    QCOMPARE(getSlideNr(), 1);
+    QCOMPARE(stage.session.slideNr(), 1);
     QCOMPARE(stage.model.exportCsv(), before);
     QVERIFY(!::recentSessions().contains(path));
 }
@@ -417,6 +430,30 @@ void TestSlideFiles::filesThatAreNoCsv()
     QCOMPARE(boxes.size(), 1);
     QCOMPARE(boxes.first().icon, QMessageBox::Information);
     QCOMPARE(stage.model.rowCount(), 0);
+}
+
+// A reading cancelled while it runs adds nothing and asks nothing; the
+// slides there stay, and the file is not among the recent ones.
+void TestSlideFiles::cancelledReadingAddsNothing()
+{
+    QByteArray text = kHeader;
+    for (int frame = 0; frame < 300000; ++frame)
+        text += row(0, frame % 60000);
+    const QString path = dir_.filePath(QStringLiteral("long.csv"));
+    QVERIFY(writeFile(path, text));
+    Stage stage;
+    tableslides::addAsCaptured(stage.session, fixtureSlides().front());
+    modalboxes::BoxAnswerer answerer;
+    SlideFileOpener* opener =
+        SlideFileOpener::start(path, stage.session, analysis::AnalysisSettings(), nullptr);
+    QSignalSpy finished(opener, &SlideFileOpener::finished);
+    opener->cancel();
+    QVERIFY(finished.wait(60000));
+    QCOMPARE(finished.first().first().toInt(), -2);
+    QVERIFY(answerer.boxes().isEmpty());
+    QCOMPARE(stage.session.rowCount(), 1);
+    QCOMPARE(stage.plot.graphCount(), 1);
+    QVERIFY(!::recentSessions().contains(path));
 }
 
 // The ten newest, newest first, each once; a file opened goes first.

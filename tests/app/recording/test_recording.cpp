@@ -5,11 +5,11 @@
 #include "CoreNotices.h"
 #include "Fixtures.h"
 #include "MotionSlide.h"
-#include "SessionLog.h"
 #include "SettingsStore.h"
 #include "SlideCsvReader.h"
 #include "SlideModel.h"
 #include "SlideRecorder.h"
+#include "SlideSession.h"
 #include "SlideTracker.h"
 #include "SorvaneCore.h"
 #include "UprightVideo.h"
@@ -67,9 +67,8 @@ fixtures::MotionSlideOptions cameraSlide(int frames = 301)
     return o;
 }
 
-// The listener of a camera slide: records it where asked and keeps what the
-// slide hands on.
-class Recording : public RunListener
+// What a camera slide tells while it runs: its progress.
+class Progress : public RunListener
 {
 public:
     void frameRead(const cv::Mat&) override {}
@@ -79,45 +78,42 @@ public:
         if (onProgress)
             onProgress(frames, records);
     }
-    void slideFinished(const FinishedSlide& slide) override
-    {
-        slides << slide;
-        if (log != nullptr) {
-            PlotSlide logged;
-            logged.source = slide.recording;
-            logged.started = slide.started;
-            logged.records = slide.kept;
-            QString error;
-            if (!log->append(SlideModel::slideRows(logged, slides.size() - 1), &error))
-                qWarning("session file: %s", qPrintable(error));
-        }
-    }
-    void slideDrawn(const FinishedSlide&) override {}
     void videoFailed(const QString&, VideoProblem) override {}
     void runEnded() override {}
-    QString cameraRecordingPath() override { return path; }
 
-    QString path;
-    SessionLog* log = nullptr;
     std::function<void(int, int)> onProgress;
-    QVector<FinishedSlide> slides;
 };
 
-// Runs one camera slide from the video at source, recorded at path (none
-// when empty), and waits for the recording to be closed.
-FinishedSlide runCameraSlide(const QString& source, Recording& listener)
+// Starts a session whose files go to folder, as the window does.
+void startSession(const QString& folder)
 {
-    FinishedSlide none;
+    SlideSession::current().startSessionFile(folder, QDateTime::currentDateTime());
+}
+
+// Where the session's next camera slide is recorded, as the capture asks.
+QString nextRecording()
+{
+    QString error;
+    return SlideSession::current().cameraRecordingPath(&error);
+}
+
+// Runs one camera slide from the video at source, recorded when asked (where
+// the session names it), and waits for the recording to be closed; the slide
+// as its owner keeps it.
+PlotSlide runCameraSlide(const QString& source, bool recorded, Progress* progress = nullptr)
+{
     QLabel label;
     QCustomPlot plot;
     if (!startCamera(source))
-        return none;
-    setRunListener(&listener);
+        return PlotSlide();
+    setCameraSlidesRecorded(recorded);
+    setRunListener(progress);
     setStato(1);
     sorvaneAnalysis(label, plot);
     setRunListener(nullptr);
     waitForRecordings();
-    return listener.slides.isEmpty() ? none : listener.slides.last();
+    const SlideSession& owner = SlideSession::current();
+    return owner.rowCount() == 0 ? PlotSlide() : owner.slide(owner.rowCount() - 1);
 }
 
 // The frames of a video and their times (ms), as the window reads a file.
@@ -171,13 +167,9 @@ SlideRecorder::FreeSpaceProbe spaceRunningOut(int plentyCalls)
 int crashChild(const QString& dir)
 {
     resetCoreForTesting();
-    SessionLog log(QDir(dir).filePath(QStringLiteral("sessions")), QDateTime::currentDateTime(),
-                   SlideModel::exportHeader());
-    Recording listener;
-    listener.log = &log;
-    listener.path = QDir(log.sessionFolder()).filePath(QStringLiteral("slide-0.mkv"));
-    runCameraSlide(QDir(dir).filePath(QStringLiteral("short.avi")), listener);
-    listener.path = QDir(log.sessionFolder()).filePath(QStringLiteral("slide-1.mkv"));
+    startSession(QDir(dir).filePath(QStringLiteral("sessions")));
+    runCameraSlide(QDir(dir).filePath(QStringLiteral("short.avi")), true);
+    Progress listener;
     listener.onProgress = [](int frames, int) {
         if (frames < 100)
             return;
@@ -186,7 +178,7 @@ int crashChild(const QString& dir)
         for (;;)
             pause();
     };
-    runCameraSlide(QDir(dir).filePath(QStringLiteral("long.avi")), listener);
+    runCameraSlide(QDir(dir).filePath(QStringLiteral("long.avi")), true, &listener);
     return 1;
 }
 
@@ -226,22 +218,23 @@ private slots:
     void recordingHoldsTheSlide()
     {
         const QString source = writeClip("camera.avi", cameraSlide());
-        Recording listener;
-        listener.path = dir.filePath(QStringLiteral("session/slide-0.mkv"));
-        const FinishedSlide live = runCameraSlide(source, listener);
+        startSession(dir.filePath(QStringLiteral("holds")));
+        const QString path = nextRecording();
+        QCOMPARE(QFileInfo(path).fileName(), QStringLiteral("slide-0.mkv"));
+        const PlotSlide live = runCameraSlide(source, true);
         QCOMPARE(live.frames, 300);
-        QCOMPARE(live.recording, listener.path);
-        QVERIFY(live.kept.size() > 200);
+        QCOMPARE(live.video, path);
+        QVERIFY(live.records.size() > 200);
 
         std::vector<double> times;
-        QCOMPARE(decodedFrames(listener.path, &times), 300);
+        QCOMPARE(decodedFrames(path, &times), 300);
         // The fake camera's frames are 1/30 s apart; the recording keeps
         // their times to the millisecond.
         for (std::size_t i = 0; i < times.size(); ++i)
             QVERIFY2(std::fabs(times[i] - times[0] - i * 1000.0 / 30.0) <= 1.0,
                      qPrintable(QStringLiteral("frame %1 at %2 ms").arg(i).arg(times[i])));
 
-        const std::vector<PuntoTracciato> again = measureAgain(listener.path);
+        const std::vector<PuntoTracciato> again = measureAgain(path);
         std::map<int, PuntoTracciato> byFrame;
         for (const PuntoTracciato& p : again)
             byFrame[p.frameNum] = p;
@@ -250,7 +243,7 @@ private slots:
         int maxSpot = 0;
         int maxLimit = 0;
         double maxRelative = 0;
-        for (const PuntoTracciato& p : live.kept) {
+        for (const PuntoTracciato& p : live.records) {
             const auto other = byFrame.find(p.frameNum);
             if (other == byFrame.end()) {
                 ++unmatched;
@@ -283,14 +276,18 @@ private slots:
             qPrintable(QStringLiteral("%1 matched, %2 unmatched").arg(matched).arg(unmatched)));
     }
 
-    // Without a path (the setting off) nothing is recorded.
+    // With the setting off nothing is recorded.
     void notRecordedWhenNotAsked()
     {
         const QString source = writeClip("short.avi", cameraSlide(31));
-        Recording listener;
-        const FinishedSlide live = runCameraSlide(source, listener);
+        startSession(dir.filePath(QStringLiteral("off")));
+        const PlotSlide live = runCameraSlide(source, false);
         QCOMPARE(live.frames, 30);
-        QVERIFY(live.recording.isEmpty());
+        QVERIFY(live.video.isEmpty());
+        QVERIFY(!QFileInfo::exists(dir.filePath(QStringLiteral("off"))) ||
+                QDir(dir.filePath(QStringLiteral("off")))
+                    .entryList(QDir::Dirs | QDir::NoDotAndDotDot)
+                    .isEmpty());
     }
 
     // The recording stops, or does not start, and says so; the slide goes on
@@ -314,32 +311,34 @@ private slots:
         QFETCH(int, pictures);
         QFETCH(bool, diskFull);
         const QString source = writeClip("camera.avi", cameraSlide());
-        Recording plain;
-        const FinishedSlide reference = runCameraSlide(source, plain);
+        const PlotSlide reference = runCameraSlide(source, false);
 
         SlideRecorder::setFreeSpaceProbe(spaceRunningOut(plentyLooks));
         QSignalSpy stopped(&CoreNotices::instance(), &CoreNotices::recordingStopped);
-        Recording listener;
         QFile blocker(dir.filePath(QStringLiteral("a file")));
         QVERIFY(blocker.open(QIODevice::WriteOnly));
-        listener.path = unwritable ? blocker.fileName() + QStringLiteral("/slide-0.mkv")
-                                   : dir.filePath(QStringLiteral("full/slide-0.mkv"));
-        QFile::remove(listener.path);
-        const FinishedSlide live = runCameraSlide(source, listener);
+        // Sessions in a folder under a file cannot reserve their name: the
+        // recording is told to stop where the session's files were to go.
+        const QString sessions = unwritable ? blocker.fileName() + QStringLiteral("/sessions")
+                                            : dir.filePath(QStringLiteral("full"));
+        QDir(sessions).removeRecursively();
+        startSession(sessions);
+        const QString path = unwritable ? sessions : nextRecording();
+        const PlotSlide live = runCameraSlide(source, true);
 
         QTRY_COMPARE(stopped.size(), 1);
-        QCOMPARE(stopped.at(0).at(0).toString(), listener.path);
+        QCOMPARE(stopped.at(0).at(0).toString(), path);
         QCOMPARE(stopped.at(0).at(1).toBool(), diskFull);
         QCOMPARE(live.frames, reference.frames);
-        QCOMPARE(live.kept.size(), reference.kept.size());
-        for (std::size_t i = 0; i < live.kept.size(); ++i)
-            QCOMPARE(live.kept[i].distanzaRelativa, reference.kept[i].distanzaRelativa);
+        QCOMPARE(live.records.size(), reference.records.size());
+        for (std::size_t i = 0; i < live.records.size(); ++i)
+            QCOMPARE(live.records[i].distanzaRelativa, reference.records[i].distanzaRelativa);
         if (pictures == 0) {
-            QVERIFY(live.recording.isEmpty());
-            QVERIFY(!QFileInfo::exists(listener.path));
+            QVERIFY(live.video.isEmpty());
+            QVERIFY(unwritable || !QFileInfo::exists(path));
         } else {
-            QCOMPARE(live.recording, listener.path);
-            QCOMPARE(decodedFrames(listener.path), pictures);
+            QCOMPARE(live.video, path);
+            QCOMPARE(decodedFrames(path), pictures);
         }
     }
 
@@ -355,13 +354,10 @@ private slots:
             openSettingsStore()->setValue(QStringLiteral("recording/cameraSlides"), on);
             MainWindow window;
             stopLoop();
-            RunListener* listener = runListener();
-            QVERIFY(listener != nullptr);
-            const QString path = listener->cameraRecordingPath();
-            if (!on) {
-                QVERIFY(path.isEmpty());
+            QCOMPARE(cameraSlidesRecorded(), on);
+            if (!on)
                 continue;
-            }
+            const QString path = nextRecording();
             QCOMPARE(QFileInfo(path).fileName(), QStringLiteral("slide-0.mkv"));
             QCOMPARE(
                 QFileInfo(path).absolutePath(),

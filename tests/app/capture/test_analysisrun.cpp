@@ -6,6 +6,7 @@
 #include "MatToQImage.h"
 #include "MotionSlide.h"
 #include "ReferenceAnalysis.h"
+#include "SlideSession.h"
 #include "SlideVideo.h"
 #include "SorvaneCore.h"
 
@@ -101,20 +102,13 @@ private:
     std::size_t read_ = 0;
 };
 
-// Keeps the finished slides that the capture loop hands on.
-class SlideCatcher : public RunListener
+// Slides on the plot before a run, handed to their owner as runs hand
+// theirs: empty ones, which take their curve and look all the same.
+void addSlidesBefore(int count)
 {
-public:
-    void frameRead(const cv::Mat&) override {}
-    void slideStarted(const QString&) override {}
-    void slideProgress(int, int) override {}
-    void slideFinished(const FinishedSlide& slide) override { slides << slide; }
-    void slideDrawn(const FinishedSlide&) override {}
-    void videoFailed(const QString&, VideoProblem) override {}
-    void runEnded() override {}
-
-    QVector<FinishedSlide> slides;
-};
+    for (int k = 0; k < count; ++k)
+        SlideSession::current().addFinished(PlotSlide());
+}
 
 } // namespace
 
@@ -303,9 +297,7 @@ private slots:
         QVERIFY(fixtures::keptFrames(truth, 1).empty());
 
         QCustomPlot plot;
-        for (int k = 0; k < slidesBefore; ++k)
-            plot.addGraph();
-        setSlideNr(slidesBefore);
+        addSlidesBefore(slidesBefore);
         QVERIFY(startCamera(path));
         setStato(1);
         QCOMPARE(sorvaneAnalysis(label, plot), 0);
@@ -348,33 +340,33 @@ private slots:
             at += i % 3 == 2 ? 100.0 : 25.0;
         }
         StampingClock clock(driverStamps ? stamps : std::vector<double>{0.0});
-        SlideCatcher catcher;
-        setRunListener(&catcher);
-        const auto cleanup = qScopeGuard([] { setRunListener(nullptr); });
         QVERIFY(startCamera(path));
         setCameraClockForTesting(&clock);
         setStato(1);
         QCustomPlot plot;
         QCOMPARE(sorvaneAnalysis(label, plot), 0);
 
-        QCOMPARE(catcher.slides.size(), 1);
-        const FinishedSlide& slide = catcher.slides.first();
+        // The slide as its owner keeps it.
+        const SlideSession& owner = SlideSession::current();
+        QCOMPARE(owner.rowCount(), 1);
+        const PlotSlide& slide = owner.slide(0);
         QVERIFY(slide.file.isEmpty());
         QCOMPARE(slide.frameSize, o.frameSize);
-        QVERIFY(slide.kept.size() >= 8);
-        const std::vector<double>& times = slide.figures.times;
-        QCOMPARE(times.size(), slide.kept.size());
+        QVERIFY(slide.records.size() >= 8);
+        const std::vector<double>& times = slide.times;
+        QCOMPARE(times.size(), slide.records.size());
         for (std::size_t i = 0; i < times.size(); ++i) {
             if (driverStamps)
                 QCOMPARE(times[i],
-                         (stamps[static_cast<std::size_t>(slide.kept[i].frameNum)] - stamps[0]) /
+                         (stamps[static_cast<std::size_t>(slide.records[i].frameNum)] -
+                          stamps[0]) /
                              1000.0);
             else if (i > 0)
                 QVERIFY(times[i] > times[i - 1]);
         }
         // Frames fed over their duration: 3 frames every 150 ms.
         if (driverStamps)
-            QVERIFY(std::fabs(slide.figures.fps - 20.0) < 1.0);
+            QVERIFY(std::fabs(slide.fps - 20.0) < 1.0);
     }
 
     // Entered with a run state other than 1, the run reads no frame.
@@ -434,9 +426,7 @@ private slots:
         QVERIFY(fixtures::writeSlideVideo(path.toStdString(), options, &truth));
 
         QCustomPlot plot;
-        for (int k = 0; k < slidesBefore; ++k)
-            plot.addGraph();
-        setSlideNr(slidesBefore);
+        addSlidesBefore(slidesBefore);
         QVERIFY(startCamera(path));
         setStato(1);
         QTimer::singleShot(0, [&] {
@@ -444,10 +434,10 @@ private slots:
                 stopLoop();
                 return;
             }
-            if (request == QLatin1String("reset")) {
-                plot.clearGraphs();
-                setSlideNr(0);
-            }
+            // Reset, as the window's button does it: through the slides'
+            // owner, which takes their curves with them.
+            if (request == QLatin1String("reset"))
+                SlideSession::current().reset();
             setStato(0);
         });
         sorvaneAnalysis(label, plot);

@@ -3,12 +3,14 @@
 // it through every operation on the slides.
 
 #include "DisplayPlot.h"
+#include "ReviewControl.h"
 #include "RotationView.h"
 #include "SlideModel.h"
+#include "SlideReview.h"
+#include "SlideSession.h"
 #include "SlidePlotSync.h"
 #include "SlideSpread.h"
 #include "SlideTableDock.h"
-#include "SorvaneCore.h"
 #include "TableSlides.h"
 
 #include <QAction>
@@ -40,26 +42,31 @@ std::vector<PlotSlide>& fixtureSlides()
 struct Stage
 {
     QCustomPlot plot;
-    SlideModel model;
+    SlideSession session;
+    SlideModel& model = session.model();
     RotationView rotation;
+    QLabel picture;
     std::unique_ptr<SlidePlotSync> sync;
     std::unique_ptr<SlideTableDock> dock;
+    std::unique_ptr<ReviewControl> review;
+    QStringList notes;
     int added = 0;
 
     Stage()
     {
-        setSlideNr(0);
         configurePlotView(&plot);
         plot.legend->setVisible(false);
-        sync = std::make_unique<SlidePlotSync>(model, plot, &rotation);
+        sync = std::make_unique<SlidePlotSync>(session, plot, &rotation);
         dock = std::make_unique<SlideTableDock>(*sync);
+        review = std::make_unique<ReviewControl>(session, picture, plot, &rotation);
+        QObject::connect(review.get(), &ReviewControl::note,
+                         [this](const QString& text) { notes << text; });
     }
 
     void add()
     {
         const std::vector<PlotSlide>& slides = fixtureSlides();
-        tableslides::addAsCaptured(plot, *sync,
-                                   slides[static_cast<std::size_t>(added++) % slides.size()]);
+        tableslides::addAsCaptured(session, slides[static_cast<std::size_t>(added++) % slides.size()]);
     }
 
     QAbstractItemModel* table() const { return dock->view()->model(); }
@@ -77,7 +84,8 @@ struct Stage
     }
 
     // One step of a case: add, hide N, show N, rename N NAME, select N[,M],
-    // delete N[,M], undo, reference N, reset.
+    // delete N[,M], undo, reference N, reset, open (the fixture slides as a
+    // file gives them), review N (they have no video: a note).
     void step(const QString& text)
     {
         const QStringList words = text.split(QLatin1Char(' '));
@@ -106,7 +114,13 @@ struct Stage
             selectTableRows(rows);
             dock->useCurrentAsReference();
         } else if (verb == QLatin1String("reset")) {
-            model.clear();
+            session.reset();
+        } else if (verb == QLatin1String("open")) {
+            session.addFromFile(fixtureSlides());
+        } else if (verb == QLatin1String("review")) {
+            review->start(rows.first());
+            QVERIFY(!review->review()->active());
+            QVERIFY(notes.last().contains(QStringLiteral("non ha un video")));
         } else {
             QFAIL(qPrintable(QStringLiteral("unknown step ") + text));
         }
@@ -246,6 +260,16 @@ void TestSlideTable::operations_data()
     QTest::newRow("a slide added after a deletion")
         << three + QStringList{"delete 0", "add"} << QList<int>{1, 2, 3} << QList<int>{1, 2, 2}
         << QStringList{"Slide 1", "Slide 2", "Slide 3"} << "111" << -1;
+    // Slides opened from a file take the looks after the slides there.
+    QTest::newRow("slides opened after two")
+        << QStringList{"add", "add", "open"} << QList<int>{0, 1, 2, 3, 4, 5}
+        << QList<int>{0, 1, 2, 3, 4, 5}
+        << QStringList{"Slide 0", "Slide 1", "Slide 2", "Slide 3", "Slide 4", "Slide 5"}
+        << "111111" << -1;
+    QTest::newRow("opened, one deleted, a review asked for")
+        << QStringList{"open", "delete 1", "review 1", "add"} << QList<int>{0, 2, 3, 4}
+        << QList<int>{0, 2, 3, 3} << QStringList{"Slide 0", "Slide 2", "Slide 3", "Slide 4"}
+        << "1111" << -1;
     QTest::newRow("a deletion undone after a slide was added")
         << three + QStringList{"delete 1", "add", "undo"} << QList<int>{0, 1, 2, 3}
         << QList<int>{0, 1, 2, 2} << QStringList{"Slide 0", "Slide 1", "Slide 2", "Slide 3"}
@@ -277,7 +301,7 @@ void TestSlideTable::operations()
     const int rows = model.rowCount();
     QCOMPARE(rows, numbers.size());
     QCOMPARE(stage.plot.graphCount(), rows);
-    QCOMPARE(getSlideNr(), rows);
+    QCOMPARE(stage.session.slideNr(), rows);
     QCOMPARE(stage.table()->rowCount(), rows);
 
     int visible = 0;
@@ -421,7 +445,7 @@ void TestSlideTable::sortingKeepsTheModelRows()
     shortSlide.motion =
         analysis::fitSlideMotion(shortSlide.records, shortSlide.times, cv::Size(640, 480));
     QCOMPARE(shortSlide.motion.problem, analysis::MotionProblem::TooFewRecords);
-    tableslides::addAsCaptured(stage.plot, *stage.sync, shortSlide);
+    tableslides::addAsCaptured(stage.session, shortSlide);
     QCOMPARE(stage.model.note(4), QStringLiteral("troppo pochi punti"));
 
     stage.dock->view()->sortByColumn(SlideModel::SpeedColumn, Qt::AscendingOrder);
@@ -458,7 +482,7 @@ void TestSlideTable::rowsShowWhole()
         stage.add();
     PlotSlide longSource = fixtureSlides().front();
     longSource.source = QStringLiteral("/media/coach/Allenamento di martedì/lancio-lungo-07.mp4");
-    tableslides::addAsCaptured(stage.plot, *stage.sync, longSource);
+    tableslides::addAsCaptured(stage.session, longSource);
     for (int column : {int(SlideModel::SourceColumn), int(SlideModel::DirectionColumn)})
         for (int row = 0; row < view->model()->rowCount(); ++row) {
             const QString text = view->model()->index(row, column).data().toString();
@@ -544,14 +568,14 @@ void TestSlideTable::summaryFigures()
         s.motion.turns = turns;
         return s;
     };
-    tableslides::addAsCaptured(stage.plot, *stage.sync, slideWith(1.0, 90, 1.0));
-    tableslides::addAsCaptured(stage.plot, *stage.sync, slideWith(1.2, 100, 1.5));
-    tableslides::addAsCaptured(stage.plot, *stage.sync, slideWith(1.4, 110, 2.0));
-    tableslides::addAsCaptured(stage.plot, *stage.sync, slideWith(5.0, 500, 9.0));
+    tableslides::addAsCaptured(stage.session, slideWith(1.0, 90, 1.0));
+    tableslides::addAsCaptured(stage.session, slideWith(1.2, 100, 1.5));
+    tableslides::addAsCaptured(stage.session, slideWith(1.4, 110, 2.0));
+    tableslides::addAsCaptured(stage.session, slideWith(5.0, 500, 9.0));
     PlotSlide none = fixtureSlides().front();
     none.motion = analysis::SlideMotion();
     none.motion.problem = analysis::MotionProblem::NotRound;
-    tableslides::addAsCaptured(stage.plot, *stage.sync, none);
+    tableslides::addAsCaptured(stage.session, none);
     stage.step(QStringLiteral("hide 3"));
 
     const SlideSpread s = spreadOfVisible(stage.model);
@@ -594,7 +618,7 @@ void TestSlideTable::rotationView()
     fixtures::MotionSlideTruth truth;
     PlotSlide s = tableslides::motionSlide(300, -120, 7, &truth);
     QVERIFY(s.motion.speed);
-    tableslides::addAsCaptured(stage.plot, *stage.sync, s);
+    tableslides::addAsCaptured(stage.session, s);
     stage.add();
 
     QCOMPARE(stage.rotation.graphCount(), 2);
@@ -628,7 +652,7 @@ void TestSlideTable::rotationView()
     PlotSlide untimed = fixtureSlides().front();
     untimed.times.clear();
     untimed.angles.clear();
-    tableslides::addAsCaptured(stage.plot, *stage.sync, untimed);
+    tableslides::addAsCaptured(stage.session, untimed);
     QCOMPARE(stage.rotation.graphCount(), 1);
 }
 

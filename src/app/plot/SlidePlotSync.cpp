@@ -1,7 +1,6 @@
 #include "SlidePlotSync.h"
 
 #include "DisplayPlot.h"
-#include "SorvaneCore.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -9,18 +8,31 @@
 
 #include <qcustomplot.h>
 
+#include <algorithm>
 #include <utility>
+#include <vector>
 
 namespace {
 
 // The layer above the curves' own where the selected ones are drawn.
 const QString kSelectedLayer = QStringLiteral("selectedSlides");
 
+// Every view there is, so that a plot is shown by one view of a session.
+std::vector<SlidePlotSync*>& views()
+{
+    static std::vector<SlidePlotSync*> all;
+    return all;
+}
+
 } // namespace
 
-SlidePlotSync::SlidePlotSync(SlideModel& model, QCustomPlot& plot, RotationView* rotation,
+SlidePlotSync::SlidePlotSync(SlideSession& session, QCustomPlot& plot, RotationView* rotation,
                              QObject* parent)
-    : QObject(parent), model_(model), plot_(plot), rotation_(rotation)
+    : QObject(parent != nullptr ? parent : &plot),
+      session_(session),
+      model_(session.model()),
+      plot_(plot),
+      rotation_(rotation)
 {
     if (plot_.layer(kSelectedLayer) == nullptr)
         plot_.addLayer(kSelectedLayer, plot_.layer(QStringLiteral("main")), QCustomPlot::limAbove);
@@ -31,35 +43,34 @@ SlidePlotSync::SlidePlotSync(SlideModel& model, QCustomPlot& plot, RotationView*
             [this](const QModelIndex&, int first, int last) { rowsRemoved(first, last); });
     connect(&model_, &QAbstractItemModel::modelReset, this, [this] { modelReset(); });
     connect(&model_, &QAbstractItemModel::dataChanged, this, [this] { refresh(); });
+    plot_.clearGraphs();
+    drawFrom(0);
     refresh();
+    views().push_back(this);
 }
 
-void SlidePlotSync::addDrawnSlide(PlotSlide slide)
+SlidePlotSync::~SlidePlotSync()
 {
-    model_.append(std::move(slide));
+    std::vector<SlidePlotSync*>& all = views();
+    all.erase(std::remove(all.begin(), all.end(), this), all.end());
 }
 
-void SlidePlotSync::addFileSlides(std::vector<PlotSlide> slides)
+SlidePlotSync& SlidePlotSync::on(SlideSession& session, QCustomPlot& plot)
 {
-    int style = plot_.graphCount();
-    for (PlotSlide& s : slides)
-        s.style = style++;
-    model_.appendFromFile(std::move(slides));
+    for (SlidePlotSync* view : views())
+        if (&view->session_ == &session && &view->plot_ == &plot)
+            return *view;
+    return *new SlidePlotSync(session, plot, nullptr);
 }
 
 void SlidePlotSync::rowsInserted(int first, int last)
 {
-    const int rows = model_.rowCount();
-    // The capture loop draws a slide's curve itself before the slide is
-    // added: curves already there are the rows'.
-    const bool drawn = last == rows - 1 && plot_.graphCount() == rows;
-    if (!drawn) {
-        // Rows put back among others: the curves from there on are drawn
-        // again, in the rows' order.
-        for (int g = plot_.graphCount() - 1; g >= first; --g)
-            plot_.removeGraph(g);
-        drawFrom(first);
-    }
+    Q_UNUSED(last)
+    // Rows put back among others: the curves from there on are drawn again,
+    // in the rows' order. Rows added at the end: their curves follow.
+    for (int g = plot_.graphCount() - 1; g >= first; --g)
+        plot_.removeGraph(g);
+    drawFrom(first);
     refresh();
 }
 
@@ -80,10 +91,20 @@ void SlidePlotSync::modelReset()
 
 void SlidePlotSync::drawFrom(int first)
 {
-    for (int row = first; row < model_.rowCount(); ++row) {
-        const PlotSlide& s = model_.slide(row);
+    const int rows = model_.rowCount();
+    if (first == rows - 1) {
+        // One slide, as a finished run draws it.
+        const PlotSlide& s = model_.slide(first);
         plotRecords(&plot_, s.records, s.style);
+        return;
     }
+    if (first >= rows)
+        return;
+    for (int row = first; row < rows; ++row) {
+        const PlotSlide& s = model_.slide(row);
+        addRecordsCurve(&plot_, s.records, s.style);
+    }
+    configurePlotView(&plot_);
 }
 
 void SlidePlotSync::setSelectedRows(const QList<int>& rows)
@@ -183,7 +204,6 @@ void SlidePlotSync::applyLook()
 void SlidePlotSync::refresh()
 {
     applyLook();
-    setSlideNr(plot_.graphCount());
     if (rotation_ != nullptr)
         rotation_->setCurves(rotationCurves());
     plot_.replot(QCustomPlot::rpQueuedReplot);

@@ -1,0 +1,110 @@
+#include "VideoFileSource.h"
+
+#include "FrameReader.h"
+#include "UprightVideo.h"
+
+#include <opencv2/videoio.hpp>
+
+VideoFileSource::VideoFileSource() : capture_(std::make_unique<UprightVideo>()) {}
+
+VideoFileSource::~VideoFileSource()
+{
+    // The reading thread ends before the capture it reads goes.
+    reader_.reset();
+}
+
+bool VideoFileSource::open(const QByteArray& path)
+{
+    name_ = path;
+    check_ = checkVideoFile(path);
+    if (check_.problem != VideoProblem::None)
+        return false;
+    // FFmpeg decodes files; the capture's other backends would only guess at
+    // image sequences or stream pipelines and fill the terminal with their
+    // failures.
+    if (!capture_->open(path.toStdString(), cv::CAP_FFMPEG)) {
+        // A file cut short may have lost what a decoder needs to open it.
+        length_ = containerLength(path.toStdString());
+        cutShortUnopened_ = length_.cutShort();
+        return false;
+    }
+    opened_ = true;
+    const double declared = capture_->get(cv::CAP_PROP_FRAME_COUNT);
+    declaredFrames_ = declared > 0 && declared < 1e9 ? static_cast<int>(declared) : 0;
+    nominalFps_ = capture_->get(cv::CAP_PROP_FPS);
+    // Each frame's position, read on the decoding thread as it is grabbed,
+    // tells how far the decoding reaches; its time travels with it.
+    UprightVideo* capture = capture_.get();
+    reader_ = std::make_unique<FrameReader>(
+        [this, capture] {
+            if (!capture->grab())
+                return false;
+            reach_.frameRead(capture->get(cv::CAP_PROP_POS_MSEC) / 1000.0);
+            return true;
+        },
+        [capture](cv::Mat& next) { return capture->retrieve(next); },
+        [capture] { return capture->get(cv::CAP_PROP_POS_MSEC) / 1000.0; });
+    return true;
+}
+
+bool VideoFileSource::read(cv::Mat& frame)
+{
+    if (!reader_) {
+        frame.release();
+        return false;
+    }
+    double stamp = 0.0;
+    std::string failure;
+    if (!reader_->next(frame, stamp, failure)) {
+        if (!failure.empty() && failure_.empty())
+            failure_ = failure;
+        frame.release();
+        return false;
+    }
+    time_ = stamp;
+    ++frames_;
+    return true;
+}
+
+VideoReport VideoFileSource::report()
+{
+    // The decoding thread stops before its reach is looked at.
+    reader_.reset();
+    VideoReport report;
+    if (check_.problem != VideoProblem::None) {
+        report.problem = check_.problem;
+        report.errorNumber = check_.error;
+        return report;
+    }
+    if (!opened_) {
+        report.problem = VideoProblem::NotVideo;
+        if (cutShortUnopened_) {
+            report.ending.end = VideoEnd::Truncated;
+            report.ending.length = length_;
+        }
+        return report;
+    }
+    if (!failure_.empty()) {
+        // A failure of the decoder ends the video like its end would: what
+        // was read up to it is kept, and the failure is reported.
+        report.problem = VideoProblem::Broken;
+        report.failure = failure_;
+        report.failedAtFrame = frames_;
+        return report;
+    }
+    if (frames_ == 0) {
+        report.problem = VideoProblem::NoFrames;
+        return report;
+    }
+    // Decoding stopped early when the last frame decoded ends well before
+    // the duration that the container declares for the video stream, or
+    // when the file ends before its container does and frames the container
+    // counts are missing. A frame count alone says nothing: some containers
+    // only estimate it, and a file whose frame rate varies has fewer frames
+    // than the estimate.
+    report.ending = judgeVideoEnding(name_.toStdString(), reach_, nominalFps_);
+    if (report.ending.end == VideoEnd::Whole && report.ending.length.cutShort() &&
+        frames_ < declaredFrames_)
+        report.ending.end = VideoEnd::Truncated;
+    return report;
+}
