@@ -2,6 +2,8 @@
 
 #include "FilePaths.h"
 
+#include <QRandomGenerator>
+
 #include <atomic>
 #include <cerrno>
 #include <climits>
@@ -130,12 +132,31 @@ bool OutputFile::open()
     QByteArray folder;
     QByteArray name;
     splitPath(target_, folder, name);
-    QByteArray pattern = folder + "/." + name + ".XXXXXX";
-    fd_ = ::mkostemp(pattern.data(), O_CLOEXEC);
+    // The name is registered for the signal handler before the file is made,
+    // so that a signal in between never leaves a file behind (the handler's
+    // removal of a name not made yet fails harmlessly). A signal may come on
+    // any thread, so blocking it here would not be enough.
+    static constexpr char kLetters[] =
+        "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    for (int attempt = 0; attempt < 100 && fd_ < 0; ++attempt) {
+        QByteArray candidate = folder + "/." + name + ".";
+        for (int i = 0; i < 10; ++i)
+            candidate += kLetters[QRandomGenerator::global()->bounded(
+                static_cast<int>(sizeof kLetters) - 1)];
+        slot_ = registerTemporary(candidate);
+        fd_ = ::open(candidate.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        const int openError = errno;
+        if (fd_ >= 0) {
+            temporary_ = candidate;
+            break;
+        }
+        unregisterTemporary(slot_);
+        slot_ = -1;
+        if (openError != EEXIST)
+            return fail(systemErrorText(openError));
+    }
     if (fd_ < 0)
-        return fail(systemErrorText(errno));
-    temporary_ = pattern;
-    slot_ = registerTemporary(temporary_);
+        return fail(systemErrorText(EEXIST));
     if (::fchmod(fd_, exists ? (info.st_mode & 07777) : newFileMode()) != 0)
         return fail(systemErrorText(errno));
     return true;
