@@ -1,6 +1,7 @@
 #include "VideoFileSource.h"
 
 #include "FrameReader.h"
+#include "PacketTimes.h"
 #include "UprightVideo.h"
 
 #include <opencv2/videoio.hpp>
@@ -32,18 +33,23 @@ bool VideoFileSource::open(const QByteArray& path)
     const double declared = capture_->get(cv::CAP_PROP_FRAME_COUNT);
     declaredFrames_ = declared > 0 && declared < 1e9 ? static_cast<int>(declared) : 0;
     nominalFps_ = capture_->get(cv::CAP_PROP_FPS);
-    // Each frame's position, read on the decoding thread as it is grabbed,
-    // tells how far the decoding reaches; its time travels with it.
+    // Each frame's time, taken on the decoding thread as it is grabbed, tells
+    // how far the decoding reaches and travels with the frame. Where OpenCV
+    // does not know a frame's time, the container's packets tell it: they are
+    // read then, once.
+    const std::string file = path.toStdString();
+    repair_ = std::make_unique<FrameTimeRepair>([file] { return videoPacketTimes(file); });
     UprightVideo* capture = capture_.get();
     reader_ = std::make_unique<FrameReader>(
         [this, capture] {
             if (!capture->grab())
                 return false;
-            reach_.frameRead(capture->get(cv::CAP_PROP_POS_MSEC) / 1000.0);
+            grabbedTime_ = repair_->next(capture->get(cv::CAP_PROP_POS_MSEC) / 1000.0);
+            reach_.frameRead(grabbedTime_);
             return true;
         },
         [capture](cv::Mat& next) { return capture->retrieve(next); },
-        [capture] { return capture->get(cv::CAP_PROP_POS_MSEC) / 1000.0; });
+        [this] { return grabbedTime_; });
     return true;
 }
 

@@ -12,6 +12,7 @@
 #include <string>
 
 class FrameReader;
+class FrameTimeRepair;
 class UprightVideo;
 
 // What became of a recorded video read as a slide, judged once its reading
@@ -56,7 +57,8 @@ public:
     // result is false.
     bool read(cv::Mat& frame);
     // The presentation time of the frame read last (seconds, from the
-    // container's timestamps), and the container's nominal frame rate.
+    // container's timestamps; NaN when it has none), and the container's
+    // nominal frame rate.
     double time() const { return time_; }
     double nominalFps() const { return nominalFps_; }
     // The container's frame count (for some containers only duration x
@@ -71,6 +73,9 @@ public:
 
 private:
     std::unique_ptr<UprightVideo> capture_;
+    // The frames' times, on the decoding thread; the reader goes first.
+    std::unique_ptr<FrameTimeRepair> repair_;
+    double grabbedTime_ = 0.0;
     std::unique_ptr<FrameReader> reader_;
     QByteArray name_;
     VideoFileCheck check_;
