@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace fixtures {
 
@@ -102,7 +103,180 @@ double drawnDiameter(const MotionSlideOptions& o)
     return 2.0 * std::sqrt(area / (CV_PI * o.squash));
 }
 
+// Where the slide is at a time: the centre, the marker's angle, the speed
+// along the travel and the turn rate. A stone that slows stops when its speed
+// reaches 0, and its turn with it.
+struct SlideState
+{
+    cv::Point2d centre;
+    double angle = 0.0;
+    double speed = 0.0;
+    double turnRate = 0.0;
+};
+
+class SlidePath
+{
+public:
+    SlidePath(const MotionSlideOptions& o, cv::Point2d start) : o_(o), start_(start)
+    {
+        unit_ = cv::Point2d(std::sin(o.direction * kDegree), std::cos(o.direction * kDegree));
+        velocity_ = cv::Point2d(o.speed * unit_.x, o.speed * unit_.y);
+        stop_ = o.deceleration > 0.0 ? o.speed / o.deceleration
+                                     : std::numeric_limits<double>::infinity();
+    }
+
+    double stopTime() const { return stop_; }
+    const cv::Point2d& velocity() const { return velocity_; }
+
+    SlideState at(double time) const
+    {
+        SlideState state;
+        if (o_.deceleration == 0.0 && o_.turnAcceleration == 0.0) {
+            // A steady slide, computed as it always was.
+            state.centre = start_ + velocity_ * time;
+            state.angle = o_.startAngle + o_.turnRate * time;
+            state.speed = o_.speed;
+            state.turnRate = o_.turnRate;
+            return state;
+        }
+        const double t = std::min(time, stop_);
+        state.centre = start_ + unit_ * (o_.speed * t - 0.5 * o_.deceleration * t * t);
+        state.angle = o_.startAngle + o_.turnRate * t + 0.5 * o_.turnAcceleration * t * t;
+        const bool moving = time < stop_;
+        state.speed = moving ? o_.speed - o_.deceleration * time : 0.0;
+        state.turnRate = moving ? o_.turnRate + o_.turnAcceleration * time : 0.0;
+        return state;
+    }
+
+private:
+    const MotionSlideOptions& o_;
+    cv::Point2d start_;
+    cv::Point2d unit_;
+    cv::Point2d velocity_;
+    double stop_ = 0.0;
+};
+
+cv::Point2d markerOf(const MotionSlideOptions& o, const SlideState& state)
+{
+    return state.centre +
+           cv::Point2d(o.markerDistance * std::cos(state.angle * kDegree),
+                       o.markerDistance * o.squash * std::sin(state.angle * kDegree));
+}
+
+// The stone and its marker (unless hidden) at a state, on a copy of the ice.
+cv::Mat pictureAt(const MotionSlideOptions& o, const cv::Mat& ice, const SlideState& state,
+                  cv::RNG& rng, bool markerShown = true)
+{
+    const cv::Point2d marker = markerOf(o, state);
+    cv::Mat frame = ice.clone();
+    if (o.realistic) {
+        drawGranite(frame, state.centre, o.stoneRadius, o.squash, rng);
+        if (markerShown)
+            drawDisc(frame, marker, o.markerRadius, o.squash, kSpot, cv::LINE_AA);
+    } else {
+        drawDisc(frame, state.centre, o.stoneRadius, o.squash, kStone, cv::LINE_8);
+        if (markerShown)
+            drawDisc(frame, marker, o.markerRadius, o.squash, kSpot, cv::LINE_8);
+    }
+    return frame;
+}
+
+// The mean of the pictures while the shutter is open, centred on the time:
+// enough of them that the stone moves at most about two pixels and the
+// marker about one from one to the next.
+cv::Mat exposedPicture(const MotionSlideOptions& o, const SlidePath& path, const cv::Mat& ice,
+                       double time, cv::RNG& rng, bool markerShown)
+{
+    const double open = o.shutter / o.fps;
+    const SlideState middle = path.at(time);
+    const double travel = std::fabs(middle.speed) * open;
+    const double arc = std::fabs(middle.turnRate) * kDegree * o.markerDistance * open;
+    const int pictures = std::clamp(static_cast<int>(std::ceil(std::max(travel / 2.0, arc))), 2, 16);
+    cv::Mat sum = cv::Mat::zeros(o.frameSize, CV_32FC3);
+    for (int k = 0; k < pictures; ++k) {
+        const double t = time + open * ((k + 0.5) / pictures - 0.5);
+        cv::accumulate(pictureAt(o, ice, path.at(t), rng, markerShown), sum);
+    }
+    cv::Mat frame;
+    sum.convertTo(frame, CV_8UC3, 1.0 / pictures);
+    return frame;
+}
+
+// The perspective view: the ice's point p seen at where(p), and the frame
+// warped so.
+class Perspective
+{
+public:
+    explicit Perspective(const MotionSlideOptions& o) : share_(o.perspective), size_(o.frameSize)
+    {
+        // The scale 1 / w, w = 1 - q (y - middle) / height, grows by the
+        // share from the top row to the bottom one.
+        const double q = 2.0 * share_ / (2.0 + share_);
+        const double cx = size_.width / 2.0;
+        const double cy = size_.height / 2.0;
+        const cv::Matx33d toMiddle(1, 0, -cx, 0, 1, -cy, 0, 0, 1);
+        const cv::Matx33d back(1, 0, cx, 0, 1, cy, 0, 0, 1);
+        const cv::Matx33d view(1, 0, 0, 0, 1, 0, 0, -q / size_.height, 1);
+        matrix_ = back * view * toMiddle;
+    }
+
+    bool active() const { return share_ != 0.0; }
+
+    cv::Point2d where(cv::Point2d p) const
+    {
+        const cv::Vec3d v = matrix_ * cv::Vec3d(p.x, p.y, 1.0);
+        return {v[0] / v[2], v[1] / v[2]};
+    }
+
+    cv::Mat view(const cv::Mat& frame) const
+    {
+        cv::Mat out;
+        cv::warpPerspective(frame, out, cv::Mat(matrix_), size_, cv::INTER_LINEAR,
+                            cv::BORDER_REPLICATE);
+        return out;
+    }
+
+private:
+    double share_;
+    cv::Size size_;
+    cv::Matx33d matrix_;
+};
+
+// Frames from the start until the stone's body reaches the bottom margin, or
+// until a while after it stops.
+int framesInView(const MotionSlideOptions& o, const SlidePath& path, cv::Point2d start,
+                 double height)
+{
+    const double bottom = o.frameSize.height - 1 - o.margin - height;
+    const cv::Point2d velocity = path.velocity();
+    if (o.deceleration <= 0.0)
+        return velocity.y > 0
+                   ? static_cast<int>(std::floor((bottom - start.y) / velocity.y * o.fps)) + 1
+                   : 40;
+    const double down = std::cos(o.direction * kDegree);
+    if (down > 0.0) {
+        const double distance = (bottom - start.y) / down;
+        const double square = o.speed * o.speed - 2.0 * o.deceleration * distance;
+        if (square >= 0.0)
+            return static_cast<int>(std::floor((o.speed - std::sqrt(square)) / o.deceleration *
+                                               o.fps)) +
+                   1;
+    }
+    return static_cast<int>(std::floor(path.stopTime() * o.fps)) + 1 +
+           static_cast<int>(std::lround(0.3 * o.fps));
+}
+
 } // namespace
+
+double frictionDeceleration(double mu, const MotionSlideOptions& o, double metres)
+{
+    const double pixelsPerMetre = 2.0 * o.stoneRadius / metres;
+    // Along the travel the picture shortens the ice's rows by the squash.
+    const double d = o.direction * kDegree;
+    const double shown = std::hypot(std::sin(d), std::cos(d) * o.squash) /
+                         std::hypot(std::sin(d), std::cos(d));
+    return mu * 9.81 * pixelsPerMetre * shown;
+}
 
 std::vector<cv::Mat> motionSlideFrames(const MotionSlideOptions& o, MotionSlideTruth* truth)
 {
@@ -110,17 +284,13 @@ std::vector<cv::Mat> motionSlideFrames(const MotionSlideOptions& o, MotionSlideT
     cv::Point2d start = o.start;
     if (start.y < 0)
         start.y = o.margin + height;
-    const cv::Point2d velocity(o.speed * std::sin(o.direction * kDegree),
-                               o.speed * std::cos(o.direction * kDegree));
+    const SlidePath path(o, start);
+    const Perspective perspective(o);
     int frames = o.frames;
-    if (frames <= 0 && !o.frameTimes.empty()) {
+    if (frames <= 0 && !o.frameTimes.empty())
         frames = static_cast<int>(o.frameTimes.size());
-    } else if (frames <= 0) {
-        const double bottom = o.frameSize.height - 1 - o.margin - height;
-        frames = velocity.y > 0
-                     ? static_cast<int>(std::floor((bottom - start.y) / velocity.y * o.fps)) + 1
-                     : 40;
-    }
+    else if (frames <= 0)
+        frames = framesInView(o, path, start, height);
 
     cv::RNG rng(o.seed);
     const cv::Mat ice = o.realistic ? iceTexture(o.frameSize, rng, kMotionIce)
@@ -129,6 +299,8 @@ std::vector<cv::Mat> motionSlideFrames(const MotionSlideOptions& o, MotionSlideT
     t.speed = o.speed;
     t.direction = o.direction;
     t.turnRate = o.turnRate;
+    t.deceleration = o.deceleration;
+    t.turnAcceleration = o.turnAcceleration;
     t.diameter = drawnDiameter(o);
     t.squash = o.squash;
     std::vector<cv::Mat> out;
@@ -139,18 +311,20 @@ std::vector<cv::Mat> motionSlideFrames(const MotionSlideOptions& o, MotionSlideT
             f.time = o.frameTimes[static_cast<std::size_t>(i)];
         else
             f.time = i / o.fps + (i > 0 ? rng.uniform(-o.timeJitter, o.timeJitter) : 0.0);
-        f.centre = start + velocity * f.time;
-        f.angle = o.startAngle + o.turnRate * f.time;
-        f.marker =
-            f.centre + cv::Point2d(o.markerDistance * std::cos(f.angle * kDegree),
-                                   o.markerDistance * o.squash * std::sin(f.angle * kDegree));
-        cv::Mat frame = ice.clone();
-        if (o.realistic) {
-            drawGranite(frame, f.centre, o.stoneRadius, o.squash, rng);
-            drawDisc(frame, f.marker, o.markerRadius, o.squash, kSpot, cv::LINE_AA);
-        } else {
-            drawDisc(frame, f.centre, o.stoneRadius, o.squash, kStone, cv::LINE_8);
-            drawDisc(frame, f.marker, o.markerRadius, o.squash, kSpot, cv::LINE_8);
+        const SlideState state = path.at(f.time);
+        f.centre = state.centre;
+        f.angle = state.angle;
+        f.marker = markerOf(o, state);
+        f.speed = state.speed;
+        f.turnRate = state.turnRate;
+        f.markerShown = std::find(o.hiddenMarkerFrames.begin(), o.hiddenMarkerFrames.end(), i) ==
+                        o.hiddenMarkerFrames.end();
+        cv::Mat frame = o.shutter > 0.0 ? exposedPicture(o, path, ice, f.time, rng, f.markerShown)
+                                        : pictureAt(o, ice, state, rng, f.markerShown);
+        if (perspective.active()) {
+            frame = perspective.view(frame);
+            f.centre = perspective.where(f.centre);
+            f.marker = perspective.where(f.marker);
         }
         motionBlur(frame, o.blur, o.direction);
         if (o.noise > 0.0)
@@ -165,9 +339,53 @@ std::vector<cv::Mat> motionSlideFrames(const MotionSlideOptions& o, MotionSlideT
 
 double MotionSlideTruth::metresPerSecond(double metres) const
 {
-    const double across = speed * std::sin(direction * kDegree);
-    const double along = speed * std::cos(direction * kDegree) / squash;
+    return metresPerSecond(metres, speed);
+}
+
+double MotionSlideTruth::metresPerSecond(double metres, double pixelsPerSecond) const
+{
+    const double across = pixelsPerSecond * std::sin(direction * kDegree);
+    const double along = pixelsPerSecond * std::cos(direction * kDegree) / squash;
     return std::hypot(across, along) * metres / diameter;
+}
+
+double MotionSlideTruth::stopTime() const
+{
+    return deceleration > 0.0 ? speed / deceleration : std::numeric_limits<double>::infinity();
+}
+
+double MotionSlideTruth::speedAt(double time, double metres) const
+{
+    return metresPerSecond(metres, time < stopTime() ? speed - deceleration * time : 0.0);
+}
+
+double MotionSlideTruth::turnRateAt(double time) const
+{
+    return time < stopTime() ? turnRate + turnAcceleration * time : 0.0;
+}
+
+double MotionSlideTruth::meanSpeed(double from, double to, double metres) const
+{
+    // Distance over time, with the stone at rest after its stop.
+    const auto travelled = [this](double t) {
+        t = std::min(t, stopTime());
+        return speed * t - 0.5 * deceleration * t * t;
+    };
+    return metresPerSecond(metres, (travelled(to) - travelled(from)) / (to - from));
+}
+
+double MotionSlideTruth::meanTurnRate(double from, double to) const
+{
+    const auto turned = [this](double t) {
+        t = std::min(t, stopTime());
+        return turnRate * t + 0.5 * turnAcceleration * t * t;
+    };
+    return (turned(to) - turned(from)) / (to - from);
+}
+
+double MotionSlideTruth::metresPerSecondSquared(double metres) const
+{
+    return metresPerSecond(metres, deceleration);
 }
 
 MotionSlideOptions motionSlideLike(const SlideOptions& base)
