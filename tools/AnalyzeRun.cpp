@@ -33,7 +33,7 @@ QByteArray csvText(const QStringList& files, const std::vector<VideoSlide>& slid
 // note saying why.
 QByteArray summaryText(const QStringList& files, const std::vector<VideoSlide>& slides)
 {
-    QByteArray summary = slidesummary::header() + '\n';
+    QByteArray summary = slidesummary::toolHeader() + '\n';
     for (std::size_t i = 0; i < slides.size(); ++i) {
         const VideoSlide& slide = slides[i];
         const QString note = slide.analysed ? motionNoteForTool(slide.figures.motion) : slide.error;

@@ -17,11 +17,13 @@ namespace {
 
 // What the files the tool writes start with: the CSV's header line (also the
 // one it wrote before the records had their time and angle), the PNG
-// signature, the summary's header line.
+// signature, the summary's header line (also the one before its figures of
+// the slowing and the uncertainties).
 const QByteArray kCsvSignature = slidecsv::header() + '\n';
 const QByteArray kPreviousCsvSignature = slidecsv::recordColumns() + '\n';
 const QByteArray kPngSignature("\x89PNG\r\n\x1a\n", 8);
-const QByteArray kSummarySignature = slidesummary::header() + '\n';
+const QByteArray kSummarySignature = slidesummary::toolHeader() + '\n';
+const QByteArray kPreviousSummarySignature = slidesummary::header() + '\n';
 
 } // namespace
 
@@ -114,7 +116,7 @@ QByteArray outputsProblem(const AnalyzeOptions& options)
     add("--csv", options.csvPath, options.csvToStandardOutput(),
         {kCsvSignature, kPreviousCsvSignature}, "a CSV file written by sorvane-analyze");
     add("--plot", options.plotPath, false, {kPngSignature}, "a PNG image");
-    add("--summary", options.summaryPath, options.summaryToStandardOutput(), {kSummarySignature},
+    add("--summary", options.summaryPath, options.summaryToStandardOutput(), {kSummarySignature, kPreviousSummarySignature},
         "a summary written by sorvane-analyze");
     for (std::size_t i = 0; i < outputs.size(); ++i) {
         for (std::size_t j = i + 1; j < outputs.size(); ++j) {

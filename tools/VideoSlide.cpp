@@ -101,7 +101,8 @@ VideoSlide analyseVideoFile(const QString& path, const SlideProgress& progress,
     slide.recordsBeforeCleaning = static_cast<int>(tracker.trace().size());
     slide.kept = tracker.finish();
     slide.figures =
-        analysis::slideFigures(slide.kept, clock.frameTimes(), tracker.centreSize(), settings);
+        analysis::slideFigures(slide.kept, tracker.markersFound(slide.kept), clock.frameTimes(),
+                               tracker.centreSize(), settings, clock.usesFallback());
     slide.analysed = true;
     const MarkerSizeHint hint = tracker.markerSizeHint(slide.kept.size());
     slide.diagnosis = tracker.diagnosis(slide.kept.size());

@@ -201,28 +201,12 @@ Only the first 4 can be used.</translation>
         <translation>the frames have no usable times</translation>
     </message>
     <message>
-        <source>meno di %1 punti lontani dal bordo dell&apos;immagine</source>
-        <translation>fewer than %1 records clear of the picture&apos;s edge</translation>
-    </message>
-    <message>
         <source>la pietra è tagliata dal bordo dell&apos;immagine in più del %1% dei punti</source>
         <translation>the stone was cut by the picture&apos;s edge in more than %1% of the records</translation>
     </message>
     <message>
-        <source>nessun moto descrive i punti</source>
-        <translation>no motion fits the records</translation>
-    </message>
-    <message>
         <source>la pietra ha girato di %1°, meno dei %2° necessari</source>
         <translation>the stone turned %1°, less than the %2° needed</translation>
-    </message>
-    <message>
-        <source>la pietra non appare rotonda (scarto %1 px, rapporto altezza/larghezza %2): la camera guarda il ghiaccio dall&apos;alto?</source>
-        <translation>the stone does not look round (residual %1 px, height over width %2): does the camera look straight down on the ice?</translation>
-    </message>
-    <message>
-        <source>velocità o rotazione incerte: slide troppo breve o con pochi punti</source>
-        <translation>speed or turn rate uncertain: a short slide or few records</translation>
     </message>
     <message>
         <source>tonalità del marcatore</source>
@@ -307,6 +291,54 @@ Measures the slides of a curling stone with the camera, or from the recorded vid
   -h, --help   show this help
   --version    show the version
 </translation>
+    </message>
+    <message>
+        <source>il video non ha tempi dei frame: contati a %1 fps</source>
+        <translation>the video has no frame times: counted at %1 fps</translation>
+    </message>
+    <message>
+        <source>l&apos;angolo della camera non si può misurare su questa slide: cifre per una camera che guarda dall&apos;alto</source>
+        <translation>the camera&apos;s angle cannot be measured on this slide: figures for a camera looking straight down</translation>
+    </message>
+    <message>
+        <source>la pietra si è fermata nell&apos;immagine: cifre fino all&apos;arresto</source>
+        <translation>the stone stopped in the picture: figures up to its stop</translation>
+    </message>
+    <message>
+        <source>velocità incerta (±%1 m/s)</source>
+        <translation>speed uncertain (±%1 m/s)</translation>
+    </message>
+    <message>
+        <source>rallentamento incerto (±%1 m/s²)</source>
+        <translation>slowing uncertain (±%1 m/s²)</translation>
+    </message>
+    <message>
+        <source>rotazione incerta (±%1°/s)</source>
+        <translation>turn rate uncertain (±%1°/s)</translation>
+    </message>
+    <message>
+        <source>meno di %1 punti con il marker trovato lontano dal bordo dell&apos;immagine</source>
+        <translation>fewer than %1 records with their marker found clear of the picture&apos;s edge</translation>
+    </message>
+    <message>
+        <source>il calcolo del moto non arriva a una soluzione</source>
+        <translation>the motion fit does not converge</translation>
+    </message>
+    <message>
+        <source>la pietra cambia dimensione lungo il percorso (%1%): la camera vede il ghiaccio in prospettiva; va messa più in alto, guardando dall&apos;alto</source>
+        <translation>the stone&apos;s size changes along its path (%1%): the camera sees the ice in perspective; set it higher, looking straight down</translation>
+    </message>
+    <message>
+        <source>la pietra si è fermata nell&apos;immagine e restano troppo pochi punti del suo moto</source>
+        <translation>the stone stopped in the picture, leaving too few records of its motion</translation>
+    </message>
+    <message>
+        <source>i punti non seguono il moto di una pietra (scarto %1 px): marker o bordi trovati male?</source>
+        <translation>the records do not follow a stone&apos;s motion (residual %1 px): markers or edges found wrongly?</translation>
+    </message>
+    <message>
+        <source>velocità e rotazione incerte (±%1 m/s, ±%2°/s): slide troppo breve o con pochi punti</source>
+        <translation>speed and turn rate uncertain (±%1 m/s, ±%2°/s): a short slide or few records</translation>
     </message>
 </context>
 <context>
@@ -497,10 +529,6 @@ Measures the slides of a curling stone with the camera, or from the recorded vid
         <translation>too little turn</translation>
     </message>
     <message>
-        <source>la pietra non appare rotonda</source>
-        <translation>the stone does not look round</translation>
-    </message>
-    <message>
         <source>cifre incerte: slide troppo corta</source>
         <translation>figures uncertain: slide too short</translation>
     </message>
@@ -587,6 +615,42 @@ Measures the slides of a curling stone with the camera, or from the recorded vid
     <message>
         <source>Nota</source>
         <translation>Note</translation>
+    </message>
+    <message>
+        <source>pietra vista in prospettiva</source>
+        <translation>stone seen in perspective</translation>
+    </message>
+    <message>
+        <source>pietra ferma: pochi punti del moto</source>
+        <translation>stone at rest: few records of its motion</translation>
+    </message>
+    <message>
+        <source>i punti non seguono una pietra</source>
+        <translation>records do not follow a stone</translation>
+    </message>
+    <message>
+        <source>tempi a frequenza nominale</source>
+        <translation>times at the nominal rate</translation>
+    </message>
+    <message>
+        <source>camera dall&apos;alto presunta</source>
+        <translation>camera taken to look straight down</translation>
+    </message>
+    <message>
+        <source>pietra ferma nell&apos;immagine</source>
+        <translation>stone stopped in the picture</translation>
+    </message>
+    <message>
+        <source>velocità incerta</source>
+        <translation>speed uncertain</translation>
+    </message>
+    <message>
+        <source>attrito incerto</source>
+        <translation>friction uncertain</translation>
+    </message>
+    <message>
+        <source>rotazione incerta</source>
+        <translation>turn rate uncertain</translation>
     </message>
 </context>
 <context>

@@ -132,32 +132,55 @@ constexpr double kMotionMaxCutShare = 0.75; // of the records
 // The fit's RMS residual leaves out this share of the residuals, the
 // largest: the few spots the detector misplaced.
 constexpr double kMotionResidualTrim = 0.1; // of the residuals
-// A fit whose RMS residual exceeds this does not describe a round stone. Good
-// slides gave 0.19 to 0.40 pixels; a stone squashed to 0.85 seen over a turn
-// gave 1.0 (480p) to 3.4 (1080p).
+// A fit whose RMS residual exceeds this does not describe a stone's motion.
+// Good slides gave 0.19 to 0.40 pixels.
 constexpr double kMotionMaxResidual = 1.0; // pixels
-// The roundness check fits the stone's height over its width too. Round
-// stones gave 0.97 to 1.07 with a fifth of a turn seen (standard error 0.02
-// to 0.06: at most 1.8 standard errors from 1), 0.99 to 1.01 over half a turn
-// or more. A stone squashed to 0.94 gave 0.93 to 0.96, 2.8 to 30 standard
-// errors from 1, refused from a quarter turn on; one squashed to 0.96 is
-// refused from half a turn on at 1080p and a turn at 480p. A squash beyond
-// both bounds below makes the stone not round. The speed along the slide is
-// off by about the squash: a squash up to about 4% may pass unnoticed, a
-// larger one when the marker turns less than a quarter turn.
-constexpr double kMotionMaxSquash = 0.03;   // of the width
-constexpr double kMotionSquashSigmas = 2.5; // standard errors
+// The final fit is given this many iterations; one that needs them all, its
+// cost still falling, did not converge.
+constexpr int kMotionMaxIterations = 400;
 // A marker that turned less than this between the first and last record
 // leaves the centre's row undetermined: with 15 and 20 degrees of turn the fit
 // found the wrong way of turning (mirror solutions) with 12 and 46 records,
 // never from 25 degrees on.
 constexpr double kMotionMinTurn = 30.0; // degrees
-// Figures whose standard error (from the fit's covariance) exceeds these
-// shares of the figure are not given. The errors found stayed within about
-// twice the standard error: the figures given are within about 2% (speed)
-// and 3% (turn rate).
-constexpr double kMotionMaxSpeedSpread = 0.01;     // of the speed
-constexpr double kMotionMaxTurnRateSpread = 0.015; // of the turn rate
+// The camera's tilt (the stone's height over its width) is measured when its
+// standard uncertainty is at most kMotionMaxTiltError and it lies within the
+// bounds; otherwise the camera is taken to look straight down and the
+// figures say so.
+constexpr double kMotionMaxTiltError = 0.006;
+constexpr double kMotionMinTilt = 0.5;
+constexpr double kMotionMaxTilt = 1.2;
+// The turn rate's change is fitted when it lies more than this many
+// standard errors from 0; otherwise the rate is taken as steady.
+constexpr double kMotionSpinSigmas = 3.0;
+// The uncertainties scale the fit's covariance by the residuals'
+// correlation from record to record, at most this much.
+constexpr double kMotionMaxInflation = 20.0;
+// What the measurement of markers and limits leaves in the figures whatever
+// the records' number (blur, the limits' whole columns): added to the
+// fit's uncertainty of the speed and of the turn rate, as shares.
+constexpr double kMotionSpeedBias = 0.005;
+constexpr double kMotionTurnRateBias = 0.004;
+// The same for the deceleration, in metres per second squared: its errors on
+// the generated draws ran to twice the covariance's alone.
+constexpr double kMotionDecelerationBias = 0.005;
+// A stone whose size changes by more than this share along the path, and by
+// more than kMotionSizeChangeSigmas standard errors, is seen in perspective:
+// a view the fit cannot model.
+constexpr double kMotionMaxSizeChange = 0.03;
+constexpr double kMotionSizeChangeSigmas = 4.0;
+// A stone at rest: found markers at the slide's end within this many pixels
+// of the last one, for at least this many records and this long.
+constexpr double kMotionRestPixels = 1.5;
+constexpr int kMotionRestRecords = 4;
+constexpr double kMotionRestSeconds = 0.15;
+// Figures whose standard uncertainty exceeds these shares of the figure are
+// not given.
+constexpr double kMotionMaxSpeedSpread = 0.05;    // of the speed
+constexpr double kMotionMaxTurnRateSpread = 0.10; // of the turn rate
+// A deceleration whose standard uncertainty exceeds this is not given (nor
+// the friction, nor the speeds at the ends): a friction of 0.002 either way.
+constexpr double kMotionMaxDecelerationError = 0.02; // metres per second squared
 
 // Values of the analysis that are not tuning values, and why:
 //

@@ -19,6 +19,11 @@ std::vector<double> SlideClock::frameTimes() const
     return times;
 }
 
+bool SlideClock::usesFallback() const
+{
+    return evenedTimes(source_).empty() && !evenedTimes(fallback_).empty();
+}
+
 std::vector<double> evenedTimes(const std::vector<double>& times)
 {
     if (times.empty())

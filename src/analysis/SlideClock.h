@@ -20,6 +20,9 @@ public:
     // Every frame's time in seconds from the first frame: the source's times
     // (evenedTimes) when they can be used, else the fallback's, else empty.
     std::vector<double> frameTimes() const;
+    // Whether frameTimes() are the fallback's: the source's could not be
+    // used.
+    bool usesFallback() const;
 
 private:
     std::vector<double> source_;

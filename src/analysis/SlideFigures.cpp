@@ -13,11 +13,14 @@ MotionOptions motionOptions(const AnalysisSettings& settings)
 }
 
 SlideFigures slideFigures(const std::vector<PuntoTracciato>& kept,
+                          const std::vector<bool>& markersFound,
                           const std::vector<double>& frameTimes, cv::Size frameSize,
-                          const AnalysisSettings& settings)
+                          const AnalysisSettings& settings, bool nominalTimes)
 {
     SlideFigures figures;
     figures.fps = framesPerSecond(frameTimes);
+    figures.markersFound = markersFound;
+    figures.nominalTimes = nominalTimes && !frameTimes.empty();
     for (const PuntoTracciato& p : kept) {
         if (p.frameNum < 0 || static_cast<std::size_t>(p.frameNum) >= frameTimes.size()) {
             figures.times.clear();
@@ -25,7 +28,11 @@ SlideFigures slideFigures(const std::vector<PuntoTracciato>& kept,
         }
         figures.times.push_back(frameTimes[static_cast<std::size_t>(p.frameNum)]);
     }
-    figures.motion = fitSlideMotion(kept, figures.times, frameSize, motionOptions(settings));
+    figures.motion = fitSlideMotion(kept, markersFound, figures.times, frameSize,
+                                    motionOptions(settings));
+    figures.motion.caveats.nominalTimes = figures.nominalTimes;
+    if (figures.nominalTimes)
+        figures.motion.caveats.nominalFps = figures.fps;
     return figures;
 }
 

@@ -21,6 +21,12 @@ struct SlideFigures
     // The slide's frames over its duration (framesPerSecond); NaN when it
     // cannot be told.
     double fps = 0.0;
+    // Per kept record, whether its frame showed the marker
+    // (SlideTracker::markersFound); empty when not known (all did).
+    std::vector<bool> markersFound;
+    // Whether the times were not the source's own but counted at the
+    // container's nominal frame rate (a file without usable timestamps).
+    bool nominalTimes = false;
     // The motion fitted to the records at those times (no figures, with
     // MotionProblem::BadTimes, when there are none).
     SlideMotion motion;
@@ -32,10 +38,14 @@ struct SlideFigures
 MotionOptions motionOptions(const AnalysisSettings& settings);
 
 // The figures of a slide whose kept records (SlideTracker::finish) were
-// analysed with `settings` in frames of frameSize, whose frames (counted from
-// 0 as the records' frameNum counts them) came at frameTimes (SlideClock).
+// analysed with `settings` in frames of frameSize, whose markers were found
+// or not as markersFound says (SlideTracker::markersFound; empty: all were),
+// and whose frames (counted from 0 as the records' frameNum counts them)
+// came at frameTimes (SlideClock). nominalTimes: those times were counted at
+// a nominal rate (SlideClock::usesFallback for a file).
 SlideFigures slideFigures(const std::vector<PuntoTracciato>& kept,
+                          const std::vector<bool>& markersFound,
                           const std::vector<double>& frameTimes, cv::Size frameSize,
-                          const AnalysisSettings& settings);
+                          const AnalysisSettings& settings, bool nominalTimes = false);
 
 } // namespace analysis

@@ -31,6 +31,7 @@ bool SlideTracker::feed(cv::Mat& frame, cv::Mat& output)
                                  tuning_, &findings, &work_);
     recordsStored_ += std::max(0, idTraccia - recordsBefore);
     trace_.resize(static_cast<std::size_t>(idTraccia));
+    spotSeen_.push_back(findings.spotSeen);
     if (findings.areaRejected)
         rejectedAreas_.push_back(static_cast<float>(findings.rejectedArea));
     collect(findings);
@@ -55,6 +56,17 @@ std::vector<PuntoTracciato> SlideTracker::finish()
     std::vector<PuntoTracciato> records;
     records.swap(trace_);
     return records;
+}
+
+std::vector<bool> SlideTracker::markersFound(const std::vector<PuntoTracciato>& records) const
+{
+    std::vector<bool> found;
+    found.reserve(records.size());
+    for (const PuntoTracciato& r : records)
+        found.push_back(r.frameNum >= 0 &&
+                        static_cast<std::size_t>(r.frameNum) < spotSeen_.size() &&
+                        spotSeen_[static_cast<std::size_t>(r.frameNum)]);
+    return found;
 }
 
 MarkerSizeHint SlideTracker::markerSizeHint(std::size_t keptRecords) const

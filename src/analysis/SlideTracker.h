@@ -79,6 +79,10 @@ public:
     // Cleans the trace as a finished slide's trace is cleaned and hands back
     // the kept records, in order. The tracker is left with an empty trace.
     std::vector<PuntoTracciato> finish();
+    // Per record of `records` (finish()'s), whether its frame showed the
+    // marker: a record of a frame that showed none repeats the last place
+    // found, as the analysis goes on with it.
+    std::vector<bool> markersFound(const std::vector<PuntoTracciato>& records) const;
 
 private:
     void collect(const FrameFindings& findings);
@@ -90,6 +94,8 @@ private:
     FrameWork work_;
     std::vector<cv::KeyPoint> best_;
     std::vector<PuntoTracciato> trace_;
+    // Per frame fed, whether the detector found a marker in it.
+    std::vector<bool> spotSeen_;
     // Per frame that showed blobs left out for their area: the largest one's.
     std::vector<float> rejectedAreas_;
     // What the frames showed for the diagnosis, and the records stored

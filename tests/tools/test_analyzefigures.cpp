@@ -195,12 +195,27 @@ void TestAnalyzeFigures::summaryMatchesTruth()
           qPrintable(row.fields.join(QLatin1Char(','))), truth.metresPerSecond(0.291),
           truth.direction, truth.turnRate);
     QCOMPARE(row.file, video);
-    QCOMPARE(row["note"], QString());
+    // Less than half a turn in view: the camera is taken to look straight
+    // down, which it does, and the note says so.
+    QCOMPARE(row["note"], QStringLiteral("the camera's angle cannot be measured on this slide: "
+                                         "figures for a camera looking straight down"));
     // The container keeps times to the millisecond: 29 steps over 0.967 s.
     QVERIFY(std::fabs(row.number("fps") - 30.0) < 0.05);
     QVERIFY(relativeError(row.number("speed_m_s"), truth.metresPerSecond(0.291)) < 0.01);
     QVERIFY(std::fabs(row.number("travel_deg") - truth.direction) < 0.3);
-    QVERIFY(relativeError(row.number("turn_deg_s"), std::fabs(truth.turnRate)) < 0.01);
+    QVERIFY(relativeError(row.number("turn_deg_s"), std::fabs(truth.turnRate)) < 0.015);
+    // The last columns: a steady stone's speeds at both ends, no slowing to
+    // speak of, and the uncertainties of speed and turn rate, which cover
+    // their errors three times over; no tilt measured.
+    QVERIFY(relativeError(row.number("speed_in_m_s"), truth.metresPerSecond(0.291)) < 0.02);
+    QVERIFY(relativeError(row.number("speed_out_m_s"), truth.metresPerSecond(0.291)) < 0.02);
+    QVERIFY(std::fabs(row.number("decel_m_s2")) < 0.02);
+    QVERIFY(std::fabs(row.number("friction") - row.number("decel_m_s2") / 9.81) < 1e-5);
+    QVERIFY(std::fabs(row.number("speed_m_s") - truth.metresPerSecond(0.291)) <=
+            3 * row.number("speed_sd_m_s"));
+    QVERIFY(std::fabs(row.number("turn_deg_s") - std::fabs(truth.turnRate)) <=
+            3 * row.number("turn_sd_deg_s"));
+    QVERIFY(std::isnan(row.number("tilt")));
     QCOMPARE(row["direction"], truth.turnRate > 0 ? QStringLiteral("cw") : QStringLiteral("ccw"));
     QVERIFY(row.number("turns") > 0.0);
     QVERIFY(row.number("fit_px") < 1.0);

@@ -67,6 +67,60 @@ QString markerSizeAdviceForTool(const MarkerSizeHint& hint)
              numbers.minArea, numbers.maxArea, numbers.suggestedScale);
 }
 
+namespace {
+
+// The caveats' texts, in the order the figures go: times, camera, speed,
+// turn. Joined with "; ".
+QStringList caveatNotes(const analysis::MotionCaveats& c, const QLocale& locale,
+                        const analysis::SlideMotion& motion)
+{
+    QStringList notes;
+    if (c.nominalTimes)
+        notes << QObject::tr("il video non ha tempi dei frame: contati a %1 fps")
+                     .arg(locale.toString(c.nominalFps, 'f', 2));
+    if (c.tiltUnknown)
+        notes << QObject::tr("l'angolo della camera non si può misurare su questa slide: cifre "
+                             "per una camera che guarda dall'alto");
+    if (c.stoppedInView)
+        notes << QObject::tr("la pietra si è fermata nell'immagine: cifre fino all'arresto");
+    if (c.speedUncertain)
+        notes << QObject::tr("velocità incerta (±%1 m/s)")
+                     .arg(locale.toString(motion.speedError, 'f', 2));
+    if (c.slowingUncertain)
+        notes << QObject::tr("rallentamento incerto (±%1 m/s²)")
+                     .arg(locale.toString(motion.decelerationError, 'f', 2));
+    if (c.turnUncertain)
+        notes << QObject::tr("rotazione incerta (±%1°/s)")
+                     .arg(locale.toString(motion.turnRateError, 'f', 0));
+    return notes;
+}
+
+QStringList caveatNotesForTool(const analysis::MotionCaveats& c, const QLocale& locale,
+                               const analysis::SlideMotion& motion)
+{
+    QStringList notes;
+    if (c.nominalTimes)
+        notes << QStringLiteral("the video has no frame times: counted at %1 fps")
+                     .arg(locale.toString(c.nominalFps, 'f', 2));
+    if (c.tiltUnknown)
+        notes << QStringLiteral("the camera's angle cannot be measured on this slide: figures "
+                                "for a camera looking straight down");
+    if (c.stoppedInView)
+        notes << QStringLiteral("the stone stopped in the picture: figures up to its stop");
+    if (c.speedUncertain)
+        notes << QStringLiteral("speed uncertain (+-%1 m/s)")
+                     .arg(locale.toString(motion.speedError, 'f', 2));
+    if (c.slowingUncertain)
+        notes << QStringLiteral("slowing uncertain (+-%1 m/s2)")
+                     .arg(locale.toString(motion.decelerationError, 'f', 2));
+    if (c.turnUncertain)
+        notes << QStringLiteral("turn rate uncertain (+-%1 deg/s)")
+                     .arg(locale.toString(motion.turnRateError, 'f', 0));
+    return notes;
+}
+
+} // namespace
+
 QString motionNote(const analysis::SlideMotion& motion)
 {
     using analysis::MotionProblem;
@@ -75,28 +129,37 @@ QString motionNote(const analysis::SlideMotion& motion)
     case MotionProblem::BadTimes:
         return QObject::tr("i frame non hanno tempi utilizzabili");
     case MotionProblem::TooFewRecords:
-        return QObject::tr("meno di %1 punti lontani dal bordo dell'immagine")
+        return QObject::tr("meno di %1 punti con il marker trovato lontano dal bordo dell'immagine")
             .arg(analysis::kMotionMinRecords);
     case MotionProblem::StoneCut:
         return QObject::tr("la pietra è tagliata dal bordo dell'immagine in più del %1% dei punti")
             .arg(locale.toString(analysis::kMotionMaxCutShare * 100, 'f', 0));
     case MotionProblem::NoFit:
-        return QObject::tr("nessun moto descrive i punti");
+        return QObject::tr("il calcolo del moto non arriva a una soluzione");
     case MotionProblem::TooLittleTurn:
         return QObject::tr("la pietra ha girato di %1°, meno dei %2° necessari")
             .arg(locale.toString(std::fabs(motion.turned), 'f', 0))
             .arg(locale.toString(analysis::kMotionMinTurn, 'f', 0));
+    case MotionProblem::SizeChanges:
+        return QObject::tr("la pietra cambia dimensione lungo il percorso (%1%): la camera vede il "
+                           "ghiaccio in prospettiva; va messa più in alto, guardando dall'alto")
+            .arg(locale.toString(motion.sizeChange * 100, 'f', 0));
+    case MotionProblem::Stopped:
+        return QObject::tr("la pietra si è fermata nell'immagine e restano troppo pochi punti "
+                           "del suo moto");
     case MotionProblem::NotRound:
-        return QObject::tr("la pietra non appare rotonda (scarto %1 px, rapporto altezza/larghezza "
-                           "%2): la camera guarda il ghiaccio dall'alto?")
-            .arg(locale.toString(motion.rmsResidual, 'f', 2))
-            .arg(locale.toString(motion.squash, 'f', 2));
+        return QObject::tr("i punti non seguono il moto di una pietra (scarto %1 px): marker o "
+                           "bordi trovati male?")
+            .arg(locale.toString(motion.rmsResidual, 'f', 2));
     case MotionProblem::Uncertain:
-        return QObject::tr("velocità o rotazione incerte: slide troppo breve o con pochi punti");
+        return QObject::tr("velocità e rotazione incerte (±%1 m/s, ±%2°/s): slide troppo breve o "
+                           "con pochi punti")
+            .arg(locale.toString(motion.speedError, 'f', 2),
+                 locale.toString(motion.turnRateError, 'f', 0));
     case MotionProblem::None:
         break;
     }
-    return QString();
+    return caveatNotes(motion.caveats, locale, motion).join(QStringLiteral("; "));
 }
 
 QString motionNoteForTool(const analysis::SlideMotion& motion)
@@ -107,28 +170,38 @@ QString motionNoteForTool(const analysis::SlideMotion& motion)
     case MotionProblem::BadTimes:
         return QStringLiteral("the frames have no usable times");
     case MotionProblem::TooFewRecords:
-        return QStringLiteral("fewer than %1 records clear of the picture's edge")
+        return QStringLiteral("fewer than %1 records with their marker found clear of the "
+                              "picture's edge")
             .arg(analysis::kMotionMinRecords);
     case MotionProblem::StoneCut:
         return QStringLiteral("the stone was cut by the picture's edge in more than %1% of the "
                               "records")
             .arg(c.toString(analysis::kMotionMaxCutShare * 100, 'f', 0));
     case MotionProblem::NoFit:
-        return QStringLiteral("no motion fits the records");
+        return QStringLiteral("the motion fit did not converge");
     case MotionProblem::TooLittleTurn:
         return QStringLiteral("the stone turned %1 degrees, less than the %2 needed")
             .arg(c.toString(std::fabs(motion.turned), 'f', 0),
                  c.toString(analysis::kMotionMinTurn, 'f', 0));
+    case MotionProblem::SizeChanges:
+        return QStringLiteral("the stone's size changes along its path (%1%): the camera sees the "
+                              "ice in perspective; set it higher, looking straight down")
+            .arg(c.toString(motion.sizeChange * 100, 'f', 0));
+    case MotionProblem::Stopped:
+        return QStringLiteral("the stone stopped in the picture, leaving too few records of its "
+                              "motion");
     case MotionProblem::NotRound:
-        return QStringLiteral("the stone does not look round (residual %1 px, height over width "
-                              "%2): does the camera look straight down?")
-            .arg(c.toString(motion.rmsResidual, 'f', 2), c.toString(motion.squash, 'f', 2));
+        return QStringLiteral("the records do not follow a stone's motion (residual %1 px): "
+                              "markers or edges found wrongly?")
+            .arg(c.toString(motion.rmsResidual, 'f', 2));
     case MotionProblem::Uncertain:
-        return QStringLiteral("speed or turn rate uncertain: a short slide or few records");
+        return QStringLiteral("speed and turn rate uncertain (+-%1 m/s, +-%2 deg/s): a short "
+                              "slide or few records")
+            .arg(c.toString(motion.speedError, 'f', 2), c.toString(motion.turnRateError, 'f', 0));
     case MotionProblem::None:
         break;
     }
-    return QString();
+    return caveatNotesForTool(motion.caveats, c, motion).join(QStringLiteral("; "));
 }
 
 namespace {

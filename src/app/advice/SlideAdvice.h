@@ -16,8 +16,9 @@ QString markerSizeAdvice(const MarkerSizeHint& hint);
 QString markerSizeAdviceForTool(const MarkerSizeHint& hint);
 
 // Why a slide's motion has no figures (SlideMotion::problem, not None), with
-// the limit that was not met. The tool's wording is also the note of the
-// summary files, whoever writes them.
+// the limit that was not met; or, with figures, what they rest on that the
+// user should know (SlideMotion::caveats), empty when nothing. The tool's
+// wording is also the note of the summary files, whoever writes them.
 QString motionNote(const analysis::SlideMotion& motion);
 QString motionNoteForTool(const analysis::SlideMotion& motion);
 // Which step failed when a slide kept no record (SlideDiagnosis): no marker

@@ -137,8 +137,11 @@ PlotSlide slideOf(const FinishedSlide& finished, SlideTracker& slide,
     done.frames = finished.frames;
     done.frameSize = finished.frameSize;
     done.records = slide.finish();
+    // A file's frames without timestamps are counted at its nominal rate; a
+    // camera's, at the times they were read.
     const analysis::SlideFigures figures = analysis::slideFigures(
-        done.records, clock.frameTimes(), finished.frameSize, slide.settings());
+        done.records, slide.markersFound(done.records), clock.frameTimes(), finished.frameSize,
+        slide.settings(), !finished.file.isEmpty() && clock.usesFallback());
     done.fps = figures.fps;
     done.times = figures.times;
     done.motion = figures.motion;

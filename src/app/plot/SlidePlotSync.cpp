@@ -9,6 +9,7 @@
 #include <qcustomplot.h>
 
 #include <algorithm>
+#include <cmath>
 #include <utility>
 #include <vector>
 
@@ -160,9 +161,15 @@ QVector<RotationCurve> SlidePlotSync::rotationCurves() const
         const PlotSlide& s = model_.slide(row);
         if (!s.visible || s.times.empty() || s.angles.size() != s.times.size())
             continue;
+        // A record whose marker was not found in its frame has no angle and
+        // draws no point.
         RotationCurve curve;
-        curve.times = QVector<double>(s.times.begin(), s.times.end());
-        curve.angles = QVector<double>(s.angles.begin(), s.angles.end());
+        for (std::size_t i = 0; i < s.times.size(); ++i) {
+            if (std::isnan(s.angles[i]))
+                continue;
+            curve.times.append(s.times[i]);
+            curve.angles.append(s.angles[i]);
+        }
         curve.name = model_.displayName(row);
         curve.pen = RotationView::linePen(s.style, isSelected(row));
         (isSelected(row) ? selected : plain).append(curve);

@@ -10,6 +10,7 @@
 #include <QSlider>
 
 #include <algorithm>
+#include <cmath>
 
 #include <qcustomplot.h>
 
@@ -122,7 +123,8 @@ void ReviewPanel::showFrame()
         if (rotationMarker_ == nullptr)
             rotationMarker_ = makeMarker(*rotation_);
         const bool timed = record >= 0 && slide.times.size() == slide.records.size() &&
-                           slide.angles.size() == slide.records.size();
+                           slide.angles.size() == slide.records.size() &&
+                           !std::isnan(slide.angles[static_cast<std::size_t>(record)]);
         rotationMarker_->setVisible(timed);
         if (timed)
             rotationMarker_->position->setCoords(slide.times[static_cast<std::size_t>(record)],

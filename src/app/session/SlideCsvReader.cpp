@@ -1,5 +1,9 @@
 #include "SlideCsvReader.h"
 
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
@@ -299,18 +303,20 @@ public:
                 return fault(ReadProblem::SlideChanges, "source");
             if (s.started != started || s.started.offsetFromUtc() != started.offsetFromUtc())
                 return fault(ReadProblem::SlideChanges, "started");
-            // A time or an angle on every row of a slide, or on none.
+            // A time on every row of a slide, or on none.
             if (s.times.empty() != !time)
                 return fault(ReadProblem::PartialColumn, "time");
-            if (s.angles.empty() != !angle)
-                return fault(ReadProblem::PartialColumn, "angle");
         }
+        // An angle only with a time; a timed row without one is a record
+        // whose marker was not found in its frame.
+        if (angle && !time)
+            return fault(ReadProblem::PartialColumn, "angle");
         ReadSlide& s = slides.back();
         s.records.push_back(p);
         if (time)
             s.times.push_back(*time);
-        if (angle)
-            s.angles.push_back(*angle);
+        if (c_.angle >= 0 && time)
+            s.angles.push_back(angle ? *angle : std::numeric_limits<double>::quiet_NaN());
         return true;
     }
 
@@ -396,9 +402,13 @@ ReadResult readSlides(const QByteArray& text, const ReadProgress& progress)
         if (!builder.add(row, result.error))
             break;
     }
-    // Nothing of a file at fault is kept.
+    // Nothing of a file at fault is kept. A slide without one angle has
+    // none.
     if (!result.ok())
         result.slides.clear();
+    for (ReadSlide& s : result.slides)
+        if (std::all_of(s.angles.begin(), s.angles.end(), [](double a) { return std::isnan(a); }))
+            s.angles.clear();
     return result;
 }
 

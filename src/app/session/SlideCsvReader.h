@@ -97,7 +97,8 @@ struct ReadSlide
     QString source;
     QDateTime started;
     std::vector<PuntoTracciato> records;
-    // One per record when the file gives them; otherwise empty.
+    // One per record when the file gives them; otherwise empty. An angle is
+    // NaN on a record whose marker was not found in its frame.
     std::vector<double> times;
     std::vector<double> angles;
     // The line of its first row.

@@ -1,11 +1,13 @@
 #include "SlideModel.h"
 
+#include "SlideAdvice.h"
 #include "SlideCsv.h"
 #include "SlideCsvReader.h"
 
 #include <QDir>
 #include <QFile>
 #include <QLocale>
+#include <QStringList>
 
 #include <algorithm>
 #include <cmath>
@@ -32,8 +34,14 @@ PlotSlide slideFromFile(slidecsv::ReadSlide read, bool fileHasAngles,
 
     analysis::MotionOptions fit = analysis::motionOptions(settings);
     fit.frameSizeKnown = false;
+    // A file's angles tell which records repeat a marker not found: those
+    // have none.
+    std::vector<bool> found;
+    if (fileHasAngles && s.angles.size() == s.records.size())
+        for (const double a : s.angles)
+            found.push_back(!std::isnan(a));
     if (!s.times.empty()) {
-        s.motion = analysis::fitSlideMotion(s.records, s.times, cv::Size(), fit);
+        s.motion = analysis::fitSlideMotion(s.records, found, s.times, cv::Size(), fit);
     } else {
         // Frame numbers in place of times: the turn's geometry does not
         // depend on the time's scale, its rates do.
@@ -41,10 +49,21 @@ PlotSlide slideFromFile(slidecsv::ReadSlide read, bool fileHasAngles,
         frames.reserve(s.records.size());
         for (const PuntoTracciato& p : s.records)
             frames.push_back(p.frameNum);
-        s.motion = analysis::fitSlideMotion(s.records, frames, cv::Size(), fit);
-        s.motion.speed.reset();
-        s.motion.turnRate.reset();
-        s.motion.records.clear();
+        s.motion = analysis::fitSlideMotion(s.records, found, frames, cv::Size(), fit);
+        // Without times there are no rates, speeds or their changes.
+        const analysis::SlideMotion geometry = s.motion;
+        s.motion = analysis::SlideMotion();
+        s.motion.problem = geometry.problem;
+        s.motion.caveats = geometry.caveats;
+        s.motion.direction = geometry.direction;
+        s.motion.turnDirection = geometry.turnDirection;
+        s.motion.turns = geometry.turns;
+        s.motion.tilt = geometry.tilt;
+        s.motion.rmsResidual = geometry.rmsResidual;
+        s.motion.turned = geometry.turned;
+        s.motion.squash = geometry.squash;
+        s.motion.cutRecords = geometry.cutRecords;
+        s.motion.repeatedRecords = geometry.repeatedRecords;
     }
     if (!fileHasAngles && !s.times.empty())
         for (const analysis::MotionRecord& m : s.motion.records)
@@ -68,8 +87,12 @@ QString problemText(analysis::MotionProblem problem)
         return SlideModel::tr("moto non trovato");
     case MotionProblem::TooLittleTurn:
         return SlideModel::tr("rotazione troppo piccola");
+    case MotionProblem::SizeChanges:
+        return SlideModel::tr("pietra vista in prospettiva");
+    case MotionProblem::Stopped:
+        return SlideModel::tr("pietra ferma: pochi punti del moto");
     case MotionProblem::NotRound:
-        return SlideModel::tr("la pietra non appare rotonda");
+        return SlideModel::tr("i punti non seguono una pietra");
     case MotionProblem::Uncertain:
         return SlideModel::tr("cifre incerte: slide troppo corta");
     case MotionProblem::None:
@@ -113,7 +136,22 @@ QString SlideModel::note(int row) const
         return problemText(s.motion.problem);
     if (s.times.empty())
         return tr("senza tempi: velocità e rotazione al secondo mancano");
-    return QString();
+    // What the figures rest on, briefly; the tooltip says it whole.
+    const analysis::MotionCaveats& c = s.motion.caveats;
+    QStringList notes;
+    if (c.nominalTimes)
+        notes << tr("tempi a frequenza nominale");
+    if (c.tiltUnknown)
+        notes << tr("camera dall'alto presunta");
+    if (c.stoppedInView)
+        notes << tr("pietra ferma nell'immagine");
+    if (c.speedUncertain)
+        notes << tr("velocità incerta");
+    if (c.slowingUncertain)
+        notes << tr("attrito incerto");
+    if (c.turnUncertain)
+        notes << tr("rotazione incerta");
+    return notes.join(QStringLiteral(" · "));
 }
 
 QString SlideModel::difference(int row, int column) const
@@ -223,6 +261,8 @@ QVariant SlideModel::data(const QModelIndex& index, int role) const
             return s.visible ? Qt::Checked : Qt::Unchecked;
         break;
     case Qt::ToolTipRole:
+        if (index.column() == NoteColumn && !s.records.empty() && !s.times.empty())
+            return motionNote(s.motion);
         if (index.column() == NoteColumn || index.column() == SourceColumn)
             return display(s, row, index.column());
         if (index.column() == StartedColumn && s.started.isValid())

@@ -123,9 +123,11 @@ void SlideSession::reset()
 
 QByteArray SlideSession::summaryCsv() const
 {
-    // The tool's columns, then the slide's source and start; the notes are
-    // the tool's, so that both summaries read alike.
-    QByteArray csv = slidesummary::header() + ",source,started\n";
+    // The tool's first columns, the slide's source and start, then the
+    // tool's last columns; the notes are the tool's, so that both summaries
+    // read alike.
+    QByteArray csv =
+        slidesummary::header() + ",source,started," + slidesummary::figureColumns() + '\n';
     for (int row = 0; row < model_.rowCount(); ++row) {
         const PlotSlide& s = model_.slide(row);
         csv += slidesummary::row(s.number, s.file, s.frames, static_cast<int>(s.records.size()),

@@ -10,12 +10,25 @@ QByteArray header()
                              "direction,turns,fit_px,note");
 }
 
+QByteArray figureColumns()
+{
+    return QByteArrayLiteral(
+        "speed_in_m_s,speed_out_m_s,decel_m_s2,friction,speed_sd_m_s,turn_sd_deg_s,tilt");
+}
+
+QByteArray toolHeader()
+{
+    return header() + ',' + figureColumns();
+}
+
 bool fitMade(const analysis::SlideMotion& motion)
 {
     using analysis::MotionProblem;
     switch (motion.problem) {
     case MotionProblem::None:
     case MotionProblem::TooLittleTurn:
+    case MotionProblem::SizeChanges:
+    case MotionProblem::Stopped:
     case MotionProblem::NotRound:
     case MotionProblem::Uncertain:
         return true;
@@ -46,7 +59,13 @@ QByteArray row(int slide, const QByteArray& file, int frames, int records,
         optional(m.speed, 3) + ',' + optional(m.direction, 2) + ',' + optional(m.turnRate, 2) +
         ',' + direction + ',' + optional(m.turns, 3) + ',' +
         (fitMade(m) ? numberText(m.rmsResidual, 3) : QByteArray()) + ',' + slidecsv::field(note);
-    return line + trailing + '\n';
+    line += trailing;
+    line += ',' + optional(m.speedIn, 3) + ',' + optional(m.speedOut, 3) + ',' +
+            optional(m.deceleration, 4) + ',' + optional(m.friction, 5) + ',' +
+            (m.speed ? numberText(m.speedError, 4) : QByteArray()) + ',' +
+            (m.turnRate ? numberText(m.turnRateError, 2) : QByteArray()) + ',' +
+            optional(m.tilt, 3);
+    return line + '\n';
 }
 
 } // namespace slidesummary

@@ -1020,7 +1020,7 @@ private slots:
         QVERIFY2(m.hasMatch(), qPrintable(plot->graph(movingSlide)->name()));
         const QLocale italian(QLocale::Italian);
         QVERIFY(std::fabs(italian.toDouble(m.captured(1)) - truth.metresPerSecond(0.291)) < 0.01);
-        QVERIFY(std::fabs(m.captured(2).toDouble() - truth.turnRate) <= 1.5);
+        QVERIFY(std::fabs(m.captured(2).toDouble() - truth.turnRate) <= 0.015 * truth.turnRate + 0.5);
         QVERIFY2(plot->graph(slowSlide)->name().endsWith(QStringLiteral(" punti")),
                  qPrintable(plot->graph(slowSlide)->name()));
 
@@ -1067,12 +1067,14 @@ private slots:
         }
         QVector<toolcsv::SummaryRow> summary;
         QVERIFY(toolcsv::parseSummary(readBytes(summaryFile), summary,
-                                      toolcsv::kSummaryHeader + ",source,started"));
+                                      toolcsv::kSummaryFirstColumns + ",source,started," +
+                                          toolcsv::kSummaryLastColumns));
         QCOMPARE(summary.size(), 3);
         for (int i = 0; i < 3; ++i) {
-            QCOMPARE(summary[i].fields.mid(0, 12), toolSummary[i].fields);
+            QCOMPARE(summary[i].fields.mid(0, 12), toolSummary[i].fields.mid(0, 12));
             QCOMPARE(summary[i].fields[12], files[i]);
             QVERIFY(exportcsv::isIsoWithOffset(summary[i].fields[13]));
+            QCOMPARE(summary[i].fields.mid(14), toolSummary[i].fields.mid(12));
         }
 
         // With the plot empty there is nothing to sum up: the summary is no

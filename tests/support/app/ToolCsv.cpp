@@ -12,8 +12,11 @@
 
 namespace toolcsv {
 
-const QByteArray kSummaryHeader("slide,file,frames,records,fps,speed_m_s,travel_deg,turn_deg_s,"
-                                "direction,turns,fit_px,note");
+const QByteArray kSummaryFirstColumns("slide,file,frames,records,fps,speed_m_s,travel_deg,"
+                                      "turn_deg_s,direction,turns,fit_px,note");
+const QByteArray kSummaryLastColumns(
+    "speed_in_m_s,speed_out_m_s,decel_m_s2,friction,speed_sd_m_s,turn_sd_deg_s,tilt");
+const QByteArray kSummaryHeader = kSummaryFirstColumns + ',' + kSummaryLastColumns;
 
 namespace {
 
@@ -107,7 +110,6 @@ bool parseCsv(const QByteArray& text, QVector<CsvRow>& rows)
 
 QString SummaryRow::operator[](const char* column) const
 {
-    const QList<QByteArray> columns = kSummaryHeader.split(',');
     const int i = columns.indexOf(QByteArray(column));
     Q_ASSERT(i >= 0);
     return fields.value(i);
@@ -135,6 +137,7 @@ bool parseSummary(const QByteArray& text, QVector<SummaryRow>& rows, const QByte
     const int columns = static_cast<int>(header.count(',')) + 1;
     for (int i = 1; i < lines.size() - 1; ++i) {
         SummaryRow row;
+        row.columns = header.split(',');
         row.fields = csvFields(QString::fromUtf8(lines[i]));
         bool ok = row.fields.size() == columns;
         if (ok) {
@@ -143,7 +146,8 @@ bool parseSummary(const QByteArray& text, QVector<SummaryRow>& rows, const QByte
         }
         double value = 0.0;
         for (const char* c : {"frames", "records", "fps", "speed_m_s", "travel_deg", "turn_deg_s",
-                              "turns", "fit_px"})
+                              "turns", "fit_px", "speed_in_m_s", "speed_out_m_s", "decel_m_s2",
+                              "friction", "speed_sd_m_s", "turn_sd_deg_s", "tilt"})
             ok = ok && readNumber(row[c], value);
         const QString direction = ok ? row["direction"] : QString();
         ok = ok && (direction.isEmpty() || direction == QLatin1String("cw") ||

@@ -31,6 +31,7 @@ struct SummaryRow
     int slide = -1;
     QString file;
     QStringList fields; // all of them, in the summary's order
+    QList<QByteArray> columns; // the header's names, in that order
     // A named field's text ("speed_m_s", "note", ...).
     QString operator[](const char* column) const;
     // A named figure; NaN when its field is empty.
@@ -40,7 +41,10 @@ struct SummaryRow
 // Splits one CSV line into its fields, undoing the quoting.
 QStringList csvFields(const QString& line);
 
-// The summary's columns, without the line break.
+// The summary's columns, without the line break: the first ones, those that
+// end a row, and the tool's whole header (the first, then the last).
+extern const QByteArray kSummaryFirstColumns;
+extern const QByteArray kSummaryLastColumns;
 extern const QByteArray kSummaryHeader;
 
 // Reads the CSV strictly: the header, then rows of ten fields whose numbers
