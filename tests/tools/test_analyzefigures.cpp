@@ -2,10 +2,13 @@
 // timestamps (variable-frame-rate clips), the --summary row of a generated
 // slide against its known motion, the stone's diameter as the ruler
 // (--stone-diameter, stoneDiameter in --settings), a refused slide's empty
-// figures and note, and the summary as an output the guard protects.
+// figures and note, and the summary as an output the guard protects; clips
+// made as phones make them (H.264 with B-frames, frames dropped, a rate that
+// wanders or is stated wrong) timed to the millisecond and measured.
 
 #include "Fixtures.h"
 #include "MotionSlide.h"
+#include "PhoneClip.h"
 #include "ToolCsv.h"
 #include "ToolRun.h"
 
@@ -78,6 +81,8 @@ private slots:
     void timesFollowTimestamps();
     void summaryMatchesTruth_data();
     void summaryMatchesTruth();
+    void phoneClips_data();
+    void phoneClips();
     void diameterIsTheRuler_data();
     void diameterIsTheRuler();
     void refusedSlideHasANote();
@@ -234,6 +239,97 @@ void TestAnalyzeFigures::summaryMatchesTruth()
                                 .arg(r.angle)
                                 .arg(t.angle - firstAngle)));
     }
+}
+
+void TestAnalyzeFigures::phoneClips_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<double>("fps");
+    QTest::addColumn<double>("dropShare");
+    QTest::addColumn<double>("statedFps");
+    for (const char* container : {"mp4", "mkv"}) {
+        const QString name = QStringLiteral("phone.") + QLatin1String(container);
+        QTest::addRow("%s, 30 fps, frames dropped", container) << name << 30.0 << 0.12 << 30.0;
+        QTest::addRow("%s, 30 fps stated as 60", container) << name << 30.0 << 0.0 << 60.0;
+        QTest::addRow("%s, 60 fps, frames dropped", container) << name << 60.0 << 0.08 << 60.0;
+    }
+}
+
+// A slowing stone filmed by a phone: H.264 with B-frames, its frames' times
+// wandering by 2 ms, some dropped, in MP4 or Matroska. Every record's time
+// is the time it was written with, to the millisecond, and the figures are
+// the truth's within the motion tests' tolerances.
+void TestAnalyzeFigures::phoneClips()
+{
+    QFETCH(QString, name);
+    QFETCH(double, fps);
+    QFETCH(double, dropShare);
+    QFETCH(double, statedFps);
+
+    fixtures::MotionSlideOptions o;
+    o.frameSize = cv::Size(1280, 720);
+    const double pixelsPerMetre = 720 / 1.5;
+    o.stoneRadius = 0.291 / 2 * pixelsPerMetre;
+    o.markerDistance = o.stoneRadius / 2;
+    o.start = cv::Point2d(700, -1);
+    o.direction = -2;
+    o.speed = 1.0 * pixelsPerMetre;
+    o.deceleration = fixtures::frictionDeceleration(0.012, o);
+    o.turnRate = 220;
+    o.realistic = true;
+    o.shutter = 0.5;
+    o.noise = 3;
+    o.fps = fps;
+    o.frameTimes = fixtures::phoneFrameTimes(static_cast<int>(1.2 * fps * (1 - dropShare)), fps,
+                                             0.002, dropShare, 11);
+    fixtures::MotionSlideTruth truth;
+    const std::vector<cv::Mat> frames = fixtures::motionSlideFrames(o, &truth);
+    fixtures::PhoneClipOptions clip;
+    clip.statedFps = statedFps;
+    clip.timeBaseDenominator = name.endsWith(QLatin1String(".mkv")) ? 1000 : 90000;
+    std::vector<double> written;
+    const QString video = path(name);
+    QVERIFY(fixtures::writePhoneClip(video.toStdString(), frames, o.frameTimes, clip, &written));
+
+    const QString csv = path(QStringLiteral("phone.csv"));
+    const QString summary = path(QStringLiteral("phone-summary.csv"));
+    const ToolRun run = runTool({QStringLiteral("-q"), QStringLiteral("--force"),
+                                 QStringLiteral("--csv"), csv, QStringLiteral("--summary"),
+                                 summary, video});
+    QCOMPARE(run.exitCode, 0);
+    QVector<CsvRow> records;
+    QVERIFY(toolcsv::parseCsv(readBytes(csv), records));
+    QVERIFY(records.size() >= 20);
+    double first = -1.0;
+    double last = -1.0;
+    for (const CsvRow& r : records) {
+        QVERIFY2(std::fabs(r.time - written[static_cast<std::size_t>(r.frame)]) < 0.001,
+                 qPrintable(QStringLiteral("frame %1 at %2 s, written at %3 s")
+                                .arg(r.frame)
+                                .arg(r.time)
+                                .arg(written[static_cast<std::size_t>(r.frame)])));
+        if (std::isnan(r.angle))
+            continue;
+        if (first < 0)
+            first = r.time;
+        last = r.time;
+    }
+    QVector<SummaryRow> rows;
+    QVERIFY(toolcsv::parseSummary(readBytes(summary), rows));
+    QCOMPARE(rows.size(), 1);
+    const SummaryRow& row = rows[0];
+    qInfo("%s; truth %.4f m/s (%.4f -> %.4f), %.4f m/s2, %.2f deg/s",
+          qPrintable(row.fields.join(QLatin1Char(','))), truth.meanSpeed(first, last),
+          truth.speedAt(first), truth.speedAt(last), truth.metresPerSecondSquared(),
+          truth.meanTurnRate(first, last));
+    QVERIFY(std::fabs(row.number("fps") - fps * (1 - dropShare)) < 0.15 * fps);
+    QVERIFY(relativeError(row.number("speed_m_s"), truth.meanSpeed(first, last)) < 0.01);
+    QVERIFY(relativeError(row.number("speed_in_m_s"), truth.speedAt(first)) < 0.02);
+    QVERIFY(relativeError(row.number("speed_out_m_s"), truth.speedAt(last)) < 0.02);
+    const double off = std::fabs(row.number("decel_m_s2") - truth.metresPerSecondSquared());
+    QVERIFY(off < 0.02 || off < 0.25 * truth.metresPerSecondSquared());
+    QVERIFY(relativeError(row.number("turn_deg_s"), truth.meanTurnRate(first, last)) < 0.015);
+    QCOMPARE(row["direction"], QStringLiteral("cw"));
 }
 
 void TestAnalyzeFigures::diameterIsTheRuler_data()
