@@ -276,8 +276,44 @@ LongSlide longSlide()
     return slide;
 }
 
-// The motion fit of the long slide's records; the counter "analysis" is the
-// time of the analysis of its frames (seconds).
+// A draw as a coach films it: 2 m of ice along a 1080p picture at 60 fps, the
+// stone at 2 m/s slowing with a friction of 0.012, its turn slowing from 64
+// degrees a second, a shutter open for half the frame, noise and texture
+// (the tests' slide). Its frames are analysed as a slide; seconds holds the
+// time of that analysis alone.
+LongSlide drawSlide()
+{
+    LongSlide slide;
+    fixtures::MotionSlideOptions o;
+    o.frameSize = slide.size = cv::Size(1920, 1080);
+    o.fps = 60;
+    const double pixelsPerMetre = 1080 / 2.0;
+    o.stoneRadius = 0.291 / 2 * pixelsPerMetre;
+    o.markerDistance = o.stoneRadius / 2;
+    o.start = cv::Point2d(1920 * 0.57, -1);
+    o.direction = -3;
+    o.speed = 2.0 * pixelsPerMetre;
+    o.deceleration = fixtures::frictionDeceleration(0.012, o);
+    o.turnRate = 64;
+    o.turnAcceleration = -4;
+    o.realistic = true;
+    o.shutter = 0.5;
+    o.noise = 3;
+    std::vector<cv::Mat> frames = fixtures::motionSlideFrames(o);
+    SlideTracker tracker(slide.size);
+    const auto start = std::chrono::steady_clock::now();
+    for (cv::Mat& frame : frames)
+        tracker.feed(frame);
+    const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
+    slide.seconds = elapsed.count();
+    slide.records = tracker.finish();
+    for (const PuntoTracciato& r : slide.records)
+        slide.times.push_back(r.frameNum / o.fps);
+    return slide;
+}
+
+// The motion fit of a slide's records; the counter "analysis" is the time of
+// the analysis of its frames (seconds).
 void motionFit(benchmark::State& state, const LongSlide* slide)
 {
     for (auto _ : state)
@@ -363,13 +399,13 @@ void printRatios(const RatioReporter& r, const std::vector<FrameSet>& sets)
                         "frame\n",
                         n.c_str(), r.time(used) / r.time(dec));
     }
-    if (r.has("motionFit/2000records") && r.hasCounter("motionFit/2000records", "analysis"))
-        std::printf("  motion fit of %.0f records: %.2f ms, %.3f%% of the %.2f s that the "
-                    "analysis of the slide's frames took\n",
-                    r.counter("motionFit/2000records", "records"), r.time("motionFit/2000records"),
-                    100.0 * r.time("motionFit/2000records") / 1000.0 /
-                        r.counter("motionFit/2000records", "analysis"),
-                    r.counter("motionFit/2000records", "analysis"));
+    for (const char* fit : {"motionFit/2000records", "motionFit/draw1080p"})
+        if (r.has(fit) && r.hasCounter(fit, "analysis"))
+            std::printf("  %s: %.0f records fitted in %.2f ms, %.3f%% of the %.3f s that the "
+                        "analysis of the slide's frames took\n",
+                        fit, r.counter(fit, "records"), r.time(fit),
+                        100.0 * r.time(fit) / 1000.0 / r.counter(fit, "analysis"),
+                        r.counter(fit, "analysis"));
 }
 
 } // namespace
@@ -432,6 +468,10 @@ int main(int argc, char** argv)
 
     const LongSlide motion = longSlide();
     benchmark::RegisterBenchmark("motionFit/2000records", motionFit, &motion)
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime();
+    const LongSlide draw = drawSlide();
+    benchmark::RegisterBenchmark("motionFit/draw1080p", motionFit, &draw)
         ->Unit(benchmark::kMillisecond)
         ->UseRealTime();
 

@@ -148,6 +148,9 @@ constexpr double kMotionMinTurn = 30.0; // degrees
 // bounds; otherwise the camera is taken to look straight down and the
 // figures say so.
 constexpr double kMotionMaxTiltError = 0.006;
+// Below this turn the tilt's uncertainty never came under the bound above
+// (the survey's slides measured it from about 250 degrees on).
+constexpr double kMotionMinTiltTurn = 180.0; // degrees
 constexpr double kMotionMinTilt = 0.5;
 constexpr double kMotionMaxTilt = 1.2;
 // The turn rate's change is fitted when it lies more than this many

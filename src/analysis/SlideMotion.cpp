@@ -1,6 +1,7 @@
 #include "SlideMotion.h"
 
 #include <opencv2/calib3d.hpp>
+#include <opencv2/core/utility.hpp>
 
 #include <algorithm>
 #include <array>
@@ -420,6 +421,7 @@ struct Solved
 };
 
 constexpr int kStallIterations = 50;
+constexpr int kGrowthIterations = 100;
 constexpr double kStallShare = 1e-6;
 
 Solved solve(const MotionModel& model, Parameters& p, int maxIterations)
@@ -542,20 +544,32 @@ Solved fitMotion(const std::vector<Observation>& obs, Parameters& best)
     Parameters fixed{};
     fixed[kSquash] = 1.0;
     const MotionModel sampleModel(sample, kMotionMask, fixed);
-    double bestCost = std::numeric_limits<double>::infinity();
-    for (const double share : kStartRows) {
-        for (const double speed : kStartSpeeds) {
-            Parameters p = startingPoint(sample, share, speed);
+    // The starts are independent: they run side by side, and the best is
+    // chosen in their order, so that the result never depends on which
+    // finished first.
+    constexpr int kStarts = static_cast<int>(kStartRows.size() * kStartSpeeds.size());
+    std::array<Parameters, kStarts> starts{};
+    std::array<double, kStarts> costs{};
+    cv::parallel_for_(cv::Range(0, kStarts), [&](const cv::Range& range) {
+        for (int k = range.start; k < range.end; ++k) {
+            const std::size_t i = static_cast<std::size_t>(k);
+            costs[i] = std::numeric_limits<double>::infinity();
+            Parameters p = startingPoint(sample, kStartRows[i / kStartSpeeds.size()],
+                                         kStartSpeeds[i % kStartSpeeds.size()]);
             if (!finite(p))
                 continue;
             solve(sampleModel, p, kStartIterations);
             if (!finite(p) || p[kRadius] <= 0)
                 continue;
-            const double cost = robustCost(sampleModel, p);
-            if (cost < bestCost) {
-                bestCost = cost;
-                best = p;
-            }
+            costs[i] = robustCost(sampleModel, p);
+            starts[i] = p;
+        }
+    });
+    double bestCost = std::numeric_limits<double>::infinity();
+    for (std::size_t i = 0; i < starts.size(); ++i) {
+        if (costs[i] < bestCost) {
+            bestCost = costs[i];
+            best = starts[i];
         }
     }
     if (!std::isfinite(bestCost))
@@ -719,10 +733,14 @@ SlideMotion fitSlideMotion(const std::vector<PuntoTracciato>& records,
     }
     // The camera's tilt, from there: the marker's circle seen as an ellipse
     // against the centre's path. A short arc cannot tell it from the path's
-    // slowing; then the camera is taken to look straight down.
+    // slowing (one of less than kMotionMinTiltTurn is not tried); then the
+    // camera is taken to look straight down.
     Mask mask = kMotionMask;
     bool tiltMeasured = false;
-    {
+    const double straightTurn =
+        std::fabs(p[kRate] * (last - first) + 0.5 * p[kSpin] * (last * last - first * first)) /
+        kDegree;
+    if (straightTurn >= kMotionMinTiltTurn) {
         Parameters q = p;
         const MotionModel tiltModel(obs, kTiltMask, q);
         const Solved tilted = solve(tiltModel, q, kMotionMaxIterations);
@@ -740,10 +758,10 @@ SlideMotion fitSlideMotion(const std::vector<PuntoTracciato>& records,
                 motion.iterations = tilted.iterations;
             }
         }
-        if (!tiltMeasured) {
-            motion.caveats.tiltUnknown = true;
-            motion.squash = 1.0;
-        }
+    }
+    if (!tiltMeasured) {
+        motion.caveats.tiltUnknown = true;
+        motion.squash = 1.0;
     }
     // A change of the turn rate that the records cannot tell from none is
     // left out: the rate at the middle of the span is the same either way,
@@ -781,11 +799,15 @@ SlideMotion fitSlideMotion(const std::vector<PuntoTracciato>& records,
     motion.turned = (p[kRate] * (last - first) + 0.5 * p[kSpin] * (last * last - first * first)) /
                     kDegree;
 
-    // The stone's change of size along the path: a view in perspective.
+    // The stone's change of size along the path: a view in perspective. The
+    // fit with the growth free, from the fit without, for at most
+    // kGrowthIterations: a growth that has not settled by then has shown
+    // itself already.
     {
         Parameters g = p;
         const MotionModel growthModel(obs, withGrowth(mask), g);
-        if (solve(growthModel, g, kMotionMaxIterations).converged) {
+        solve(growthModel, g, kGrowthIterations);
+        if (finite(g)) {
             const double spread = std::sqrt(variance(
                 growthModel, covariance(growthModel, g, correlationInflation(growthModel, obs, g)),
                 kGrowth));
