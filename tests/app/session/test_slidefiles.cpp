@@ -179,9 +179,14 @@ void TestSlideFiles::exportRoundTrip()
         QCOMPARE(*is.motion.turnDirection, *was.motion.turnDirection);
     }
 
-    // Opened again beside itself: the numbers it had are taken, so its slides
-    // get the next ones, and the export still tells every slide apart.
-    QVERIFY(stage.open(path).isEmpty());
+    // Opened again beside itself: the slides are there already, and the
+    // user is asked first. Added again, the numbers they had are taken, so
+    // they get the next ones, and the export still tells every slide apart.
+    const QList<modalboxes::SeenBox> asked = stage.open(path);
+    QCOMPARE(asked.size(), 1);
+    QCOMPARE(asked.first().icon, QMessageBox::Question);
+    QVERIFY2(asked.first().text.contains(QStringLiteral("sono già nel grafico")),
+             qPrintable(asked.first().text));
     QCOMPARE(stage.model.rowCount(), 8);
     QCOMPARE(stage.plot.graphCount(), 8);
     QCOMPARE(stage.model.slide(4).number, 5);
@@ -222,7 +227,9 @@ void TestSlideFiles::oldEightColumns()
         QVERIFY(!stage.model.index(row, SlideModel::TurnsColumn).data().toString().isEmpty());
     }
     const QList<QByteArray> lines = stage.model.exportCsv().split('\n');
-    QCOMPARE(lines[1], csv.split('\n')[1] + ",/video/lancio1.mp4,,,");
+    // Source, started, time and angle; then frames and fps (not known) and
+    // what the user said of the slide: nothing.
+    QCOMPARE(lines[1], csv.split('\n')[1] + ",/video/lancio1.mp4,,," + ",,,,,,,0,0");
 }
 
 // sorvane-analyze's records with time and angle: the angles as written, the
