@@ -10,6 +10,7 @@
 #include "SlideSession.h"
 #include "SlidePlotSync.h"
 #include "SlideSpread.h"
+#include "SlideCommands.h"
 #include "SlideTableDock.h"
 #include "TableSlides.h"
 
@@ -46,6 +47,8 @@ struct Stage
     SlideModel& model = session.model();
     RotationView rotation;
     QLabel picture;
+    QWidget window;
+    SlideCommands commands{session, &window};
     std::unique_ptr<SlidePlotSync> sync;
     std::unique_ptr<SlideTableDock> dock;
     std::unique_ptr<ReviewControl> review;
@@ -57,7 +60,9 @@ struct Stage
         configurePlotView(&plot);
         plot.legend->setVisible(false);
         sync = std::make_unique<SlidePlotSync>(session, plot, &rotation);
-        dock = std::make_unique<SlideTableDock>(*sync);
+        dock = std::make_unique<SlideTableDock>(*sync, commands);
+        // The window's keys, here where the table is the window.
+        dock->addAction(commands.undoAction());
         review = std::make_unique<ReviewControl>(session, picture, plot, &rotation);
         QObject::connect(review.get(), &ReviewControl::note,
                          [this](const QString& text) { notes << text; });
@@ -109,12 +114,12 @@ struct Stage
             selectTableRows(rows);
             dock->deleteSelected();
         } else if (verb == QLatin1String("undo")) {
-            dock->undoStack()->undo();
+            commands.undoStack()->undo();
         } else if (verb == QLatin1String("reference")) {
             selectTableRows(rows);
             dock->useCurrentAsReference();
         } else if (verb == QLatin1String("reset")) {
-            session.reset();
+            commands.reset();
         } else if (verb == QLatin1String("open")) {
             session.addFromFile(fixtureSlides());
         } else if (verb == QLatin1String("review")) {
@@ -252,9 +257,14 @@ void TestSlideTable::operations_data()
                            << QList<int>{} << QStringList{} << "" << -1;
     QTest::newRow("Reset, then a slide") << three + QStringList{"reset", "add"} << QList<int>{0}
                                          << QList<int>{0} << QStringList{"Slide 0"} << "1" << -1;
-    QTest::newRow("Reset clears what undo would bring back")
-        << three + QStringList{"delete 0", "reset", "add", "undo"} << QList<int>{0} << QList<int>{0}
-        << QStringList{"Slide 0"} << "1" << -1;
+    // Undo takes Reset back: the slides come back before the one added
+    // since, which takes the number and look after them.
+    QTest::newRow("Reset, a slide, then undo")
+        << three + QStringList{"delete 0", "reset", "add", "undo"} << QList<int>{1, 2, 3}
+        << QList<int>{1, 2, 2} << QStringList{"Slide 1", "Slide 2", "Slide 3"} << "111" << -1;
+    QTest::newRow("Reset undone, then the deletion before it")
+        << three + QStringList{"hide 2", "reference 1", "delete 0", "reset", "undo", "undo"}
+        << QList<int>{0, 1, 2} << QList<int>{0, 1, 2} << plain << "110" << 1;
     // A new slide is drawn with the slide number then (the number of
     // curves), as every slide is; its own number is new.
     QTest::newRow("a slide added after a deletion")
@@ -355,8 +365,12 @@ void TestSlideTable::operations()
             const QString expected = (d < 0 ? QStringLiteral("−") : QStringLiteral("+")) +
                                      QLocale().toString(std::fabs(d), 'f', 2);
             QVERIFY2(speed.endsWith(QStringLiteral("(%1)").arg(expected)), qPrintable(speed));
-            QVERIFY2(rate.contains(QStringLiteral("(+")) || rate.contains(QStringLiteral("(−")),
-                     qPrintable(rate));
+            // Turn rates only in the same way of turning.
+            if (*mine.motion.turnDirection == *theirs.motion.turnDirection)
+                QVERIFY2(rate.contains(QStringLiteral("(+")) || rate.contains(QStringLiteral("(−")),
+                         qPrintable(rate));
+            else
+                QVERIFY2(rate.endsWith(QStringLiteral("(altro verso)")), qPrintable(rate));
         }
     }
 
