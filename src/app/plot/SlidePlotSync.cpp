@@ -137,7 +137,13 @@ QString SlidePlotSync::legendText(int row) const
     const PlotSlide& s = model_.slide(row);
     const QString shortSource =
         s.file.isEmpty() ? s.source : QFileInfo(QFile::decodeName(s.file)).fileName();
-    QStringList parts{model_.displayName(row), shortSource};
+    QStringList parts{model_.displayName(row)};
+    // Who threw it and which shot, first after its name: what a coach
+    // looks for.
+    for (const QString& tag : {s.player, s.shot})
+        if (!tag.isEmpty())
+            parts << tag;
+    parts << shortSource;
     if (s.started.isValid())
         parts << QLocale::c().toString(s.started, QStringLiteral("HH:mm:ss"));
     parts << tr("%1 punti").arg(s.records.size());

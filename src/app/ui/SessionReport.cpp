@@ -18,6 +18,7 @@
 #include <QMessageBox>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QPicture>
 
 #include <qcustomplot.h>
 
@@ -32,7 +33,7 @@ const int kColumns[] = {SlideModel::NameColumn,     SlideModel::PlayerColumn,
                         SlideModel::TurnsColumn,    SlideModel::PointsColumn,
                         SlideModel::StartedColumn,  SlideModel::NoteColumn};
 // Each column's share of the page's width, the number's column first.
-const double kShares[] = {0.04, 0.17, 0.11, 0.11, 0.11, 0.11, 0.08, 0.06, 0.06, 0.07, 0.08};
+const double kShares[] = {0.03, 0.12, 0.09, 0.08, 0.15, 0.17, 0.09, 0.045, 0.055, 0.075, 0.095};
 
 // A curve's look on paper: its slide's colour, dark enough for grey ink,
 // solid for the slides whose screen curve is filled, dashed for the others.
@@ -51,9 +52,17 @@ QPen paperPen(int style)
 // slide's number at its end.
 void drawPlot(QPainter& painter, const QRect& area, const SlidePlotSync& sync, bool rotation)
 {
+    // The plot is drawn as vectors into a picture, which the page scales
+    // from the picture's resolution to its own: lines and text keep their
+    // on-screen proportions, and print sharp.
+    QPicture picture;
+    const double scale =
+        static_cast<double>(painter.device()->logicalDpiX()) / picture.logicalDpiX();
+    const QSize size(static_cast<int>(area.width() / scale),
+                     static_cast<int>(area.height() / scale));
     QCustomPlot plot;
     plot.setAttribute(Qt::WA_DontShowOnScreen);
-    plot.resize(area.size() / 3);
+    plot.resize(size);
     plot.legend->setVisible(false);
     const SlideModel& model = sync.model();
     QFont small = plot.font();
@@ -101,14 +110,11 @@ void drawPlot(QPainter& painter, const QRect& area, const SlidePlotSync& sync, b
         axis->setLabelFont(small);
         axis->setTickLabelFont(small);
     }
-    QCPPainter paper(painter.device());
-    paper.save();
-    // The plot drawn at a third of the page's resolution, scaled up: lines
-    // and text keep their on-screen proportions.
-    paper.translate(area.topLeft());
-    paper.scale(3.0, 3.0);
-    plot.toPainter(&paper, area.width() / 3, area.height() / 3);
-    paper.restore();
+    {
+        QCPPainter paper(&picture);
+        plot.toPainter(&paper, size.width(), size.height());
+    }
+    painter.drawPicture(area.topLeft(), picture);
 }
 
 } // namespace
@@ -136,6 +142,7 @@ QList<SessionReport::Row> SessionReport::rows() const
         r.cells << QString::number(model.slide(row).number);
         for (int column : kColumns)
             r.cells << model.index(row, column).data().toString();
+        r.comment = model.slide(row).comment;
         rows << r;
     }
     return rows;
@@ -268,7 +275,11 @@ bool SessionReport::write(const QString& path, const analysis::AnalysisSettings&
         at += share;
     }
     lefts.push_back(width);
-    const int rowHeight = QFontMetrics(body, &writer).height() + mm(1.2);
+    QFont cellFont = body;
+    cellFont.setPointSizeF(7.5);
+    QFont headFont = cellFont;
+    headFont.setBold(true);
+    const int rowHeight = QFontMetrics(cellFont, &writer).height() + mm(1.2);
     const auto cells = [&](const QStringList& texts, const QFont& font, bool shaded) {
         room(rowHeight);
         if (shaded)
@@ -284,16 +295,31 @@ bool SessionReport::write(const QString& path, const analysis::AnalysisSettings&
         y += rowHeight;
     };
     room(rowHeight * 3);
-    cells(titles, bold, false);
+    cells(titles, headFont, false);
     painter.drawLine(0, y, width, y);
     int n = 0;
     for (const Row& r : table) {
         if (y + rowHeight > page.height() - mm(8)) {
             room(page.height());
-            cells(titles, bold, false);
+            cells(titles, headFont, false);
             painter.drawLine(0, y, width, y);
         }
-        cells(r.cells, body, n++ % 2 == 1);
+        const bool shaded = n++ % 2 == 1;
+        cells(r.cells, cellFont, shaded);
+        // What the coach noted, under its slide's row.
+        if (!r.comment.isEmpty()) {
+            QFont note = body;
+            note.setItalic(true);
+            painter.setFont(note);
+            const QRect box = painter.boundingRect(
+                QRect(lefts[1], 0, width - lefts[1], page.height()), Qt::TextWordWrap, r.comment);
+            room(box.height());
+            if (shaded)
+                painter.fillRect(QRect(0, y, width, box.height()), QColor(235, 235, 235));
+            painter.drawText(QRect(lefts[1] + mm(0.8), y, width - lefts[1], box.height()),
+                             Qt::TextWordWrap, r.comment);
+            y += box.height();
+        }
     }
     const int referenceRow = model.referenceRow();
     if (referenceRow >= 0 && sync_.isShown(referenceRow))

@@ -26,6 +26,8 @@ public:
     struct Row
     {
         QStringList cells;
+        // The user's comment, printed under the row.
+        QString comment;
     };
 
     SessionReport(SlidePlotSync& sync, QWidget* window);

@@ -21,6 +21,7 @@
 #include <QLocale>
 #include <QMenu>
 #include <QPainter>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QSet>
 #include <QSignalBlocker>
@@ -269,7 +270,14 @@ SlideTableDock::SlideTableDock(SlidePlotSync& sync, SlideCommands& commands, QWi
     layout->setSpacing(2);
     layout->addLayout(filters);
     layout->addWidget(view_, 1);
-    layout->addWidget(summary_);
+    // Many groups scroll their lines rather than squeeze the table.
+    auto* summaryArea = new QScrollArea(this);
+    summaryArea->setWidget(summary_);
+    summaryArea->setWidgetResizable(true);
+    summaryArea->setFrameShape(QFrame::NoFrame);
+    summaryArea->setMaximumHeight(summary_->fontMetrics().lineSpacing() * 4 + 6);
+    summaryArea->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
+    layout->addWidget(summaryArea);
     setWidget(content);
 
     deleteAction_ = new QAction(tr("&Elimina"), this);
@@ -461,9 +469,9 @@ int SlideTableDock::heightForRows(int rows) const
     const int row = view_->verticalHeader()->defaultSectionSize();
     const int header = view_->horizontalHeader()->sizeHint().height();
     const int filters = player_->sizeHint().height();
-    const int summary = summary_->fontMetrics().height() * 2;
+    const int summary = summary_->fontMetrics().lineSpacing() * 2 + 8;
     // The dock's title, the frame, the layout's margins and spacing.
-    const int chrome = style()->pixelMetric(QStyle::PM_TitleBarHeight) + 24;
+    const int chrome = style()->pixelMetric(QStyle::PM_TitleBarHeight) + 36;
     return header + rows * row + filters + summary + chrome +
            view_->horizontalScrollBar()->sizeHint().height();
 }

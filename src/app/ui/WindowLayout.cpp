@@ -5,6 +5,7 @@
 
 #include <QAction>
 #include <QDockWidget>
+#include <QEvent>
 #include <QGuiApplication>
 #include <QMainWindow>
 #include <QScreen>
@@ -38,6 +39,16 @@ WindowLayout::WindowLayout(QMainWindow& window, SlideTableDock& table, QDockWidg
     restoreAction_->setStatusTip(
         tr("Rimettere la tabella sotto il grafico e la rotazione accanto alla tabella"));
     connect(restoreAction_, &QAction::triggered, this, &WindowLayout::arrangeAsFirst);
+    window_.installEventFilter(this);
+}
+
+bool WindowLayout::eventFilter(QObject* watched, QEvent* event)
+{
+    // The first arrangement follows the window's size (a window maximised
+    // by the desktop gets its size after it is shown).
+    if (watched == &window_ && event->type() == QEvent::Resize && sizedByWindow_)
+        QTimer::singleShot(0, this, &WindowLayout::sizeDocks);
+    return QObject::eventFilter(watched, event);
 }
 
 void WindowLayout::restore()
@@ -45,6 +56,7 @@ void WindowLayout::restore()
     arrangeAsFirst();
     const QByteArray kept = openSettingsStore()->value(kWindowStateKey).toByteArray();
     if (!kept.isEmpty() && window_.restoreState(kept, kVersion)) {
+        sizedByWindow_ = false;
         // A dock kept floating by an older arrangement comes back in.
         for (QDockWidget* dock : {static_cast<QDockWidget*>(&table_), &rotation_})
             if (dock->isFloating())
@@ -67,16 +79,24 @@ void WindowLayout::arrangeAsFirst()
     window_.splitDockWidget(&table_, &rotation_, Qt::Horizontal);
     table_.show();
     rotation_.show();
+    sizedByWindow_ = true;
     // Sized once the window is laid out at its screen's size.
     QTimer::singleShot(0, this, &WindowLayout::sizeDocks);
 }
 
 void WindowLayout::sizeDocks()
 {
+    if (!sizedByWindow_)
+        return;
+    // The window's height once shown, the screen's before.
     const QScreen* screen = window_.screen();
-    const QRect available = screen != nullptr ? screen->availableGeometry() : window_.geometry();
-    const int height = std::min(table_.heightForRows(kMinRows + 1),
-                                static_cast<int>(available.height() * kMaxTableShare));
+    const int room = window_.isVisible() || screen == nullptr
+                         ? window_.height()
+                         : screen->availableGeometry().height();
+    // At least kMinRows rows and a spare one, a third of the window when that
+    // is more, never more than kMaxTableShare of it.
+    const int height = std::min(std::max(table_.heightForRows(kMinRows + 1), room / 3),
+                                static_cast<int>(room * kMaxTableShare));
     window_.resizeDocks({&table_}, {height}, Qt::Vertical);
     const int width = window_.width();
     const int rotation = static_cast<int>(width * kRotationShare);

@@ -15,7 +15,8 @@ class SlideTableDock;
 // covers the plot by accident. The user's arrangement is kept in the
 // settings store, under this arrangement's version: one kept by an earlier
 // version is not brought back. "Ripristina disposizione" puts the docks
-// back where they start.
+// back where they start. While the first arrangement stands, the docks
+// take their sizes from the window's.
 class WindowLayout : public QObject
 {
     Q_OBJECT
@@ -36,6 +37,9 @@ public:
     // Puts the docks where they start, sized for the window's screen.
     void arrangeAsFirst();
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void sizeDocks();
 
@@ -43,4 +47,7 @@ private:
     SlideTableDock& table_;
     QDockWidget& rotation_;
     QAction* restoreAction_ = nullptr;
+    // Whether the docks are sized from the window's size (the first
+    // arrangement, not one the user kept).
+    bool sizedByWindow_ = false;
 };
