@@ -9,6 +9,8 @@
 
 namespace {
 
+// The plot's smallest size, when it has none of its own.
+constexpr int kMinPlotSide = 120;
 // The narrowest an entry's text may be shortened to.
 constexpr int kMinTextWidth = 60;
 // The property that finds a plot's legend from the plot.
@@ -96,6 +98,11 @@ PlotLegend::PlotLegend(QCustomPlot& plot) : QObject(&plot), plot_(plot)
     legend->setVisible(true);
     legend->clearItems();
 
+    // The plot's own smallest size would be its layout's, which the legend's
+    // columns follow: the widget's size decides them instead, so that the
+    // legend never holds the plot wider or taller than it is given.
+    if (plot_.minimumWidth() == 0 && plot_.minimumHeight() == 0)
+        plot_.setMinimumSize(kMinPlotSide, kMinPlotSide);
     plot_.installEventFilter(this);
     connect(&plot_, &QCustomPlot::beforeReplot, this, &PlotLegend::layOut);
 }
@@ -156,7 +163,9 @@ void PlotLegend::layOut()
         return;
     laying_ = true;
     QCPLegend* legend = plot_.legend;
-    const int count = legend->itemCount();
+    // The legend's cells, the last row's empty ones included, hold the
+    // entries.
+    const int count = entries_;
     const QMargins margins = row_->margins();
     const QMargins legendMargins = legend->margins();
     const int width = plot_.width() - margins.left() - margins.right() - legendMargins.left() -
@@ -170,7 +179,7 @@ void PlotLegend::layOut()
 
     // The fewest columns whose rows fit in the room: the widest entries.
     int widest = 0;
-    for (int i = 0; i < count; ++i)
+    for (int i = 0; i < legend->itemCount(); ++i)
         if (auto* item = qobject_cast<QCPPlottableLegendItem*>(legend->item(i)))
             widest = std::max(
                 widest, QFontMetrics(item->font()).horizontalAdvance(item->plottable()->name()));
@@ -189,11 +198,16 @@ void PlotLegend::layOut()
     const bool fits = columns > 0 && count > 0;
     const bool entriesShown = fits && !folded_;
     legend->setVisible(entriesShown);
+    // A hidden legend leaves the layout, which would keep its room.
+    if (entriesShown && !row_->hasElement(0, 0))
+        row_->addElement(0, 0, legend);
+    else if (!entriesShown && row_->elements(false).contains(legend))
+        row_->take(legend);
     if (entriesShown) {
         legend->setWrap(columns);
         const int text = (width - (columns - 1) * spacing) / columns - iconPart - 8;
         const int maxText = std::min(widest, std::max(kMinTextWidth, text));
-        for (int i = 0; i < count; ++i)
+        for (int i = 0; i < legend->itemCount(); ++i)
             if (auto* item = qobject_cast<ElidedLegendItem*>(legend->item(i)))
                 item->setMaxTextWidth(maxText);
     }

@@ -24,9 +24,11 @@ public:
     QString shownText() const;
     bool elided() const { return shownText() != fullText(); }
 
+    // The room its text and icon need.
+    QSize minimumOuterSizeHint() const override;
+
 protected:
     void draw(QCPPainter* painter) override;
-    QSize minimumOuterSizeHint() const override;
 
 private:
     class ShownName;

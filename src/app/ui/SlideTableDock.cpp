@@ -271,13 +271,12 @@ SlideTableDock::SlideTableDock(SlidePlotSync& sync, SlideCommands& commands, QWi
     layout->addLayout(filters);
     layout->addWidget(view_, 1);
     // Many groups scroll their lines rather than squeeze the table.
-    auto* summaryArea = new QScrollArea(this);
-    summaryArea->setWidget(summary_);
-    summaryArea->setWidgetResizable(true);
-    summaryArea->setFrameShape(QFrame::NoFrame);
-    summaryArea->setMaximumHeight(summary_->fontMetrics().lineSpacing() * 4 + 6);
-    summaryArea->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
-    layout->addWidget(summaryArea);
+    summaryArea_ = new QScrollArea(this);
+    summaryArea_->setWidget(summary_);
+    summaryArea_->setWidgetResizable(true);
+    summaryArea_->setFrameShape(QFrame::NoFrame);
+    summaryArea_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    layout->addWidget(summaryArea_);
     setWidget(content);
 
     deleteAction_ = new QAction(tr("&Elimina"), this);
@@ -535,8 +534,25 @@ QString SlideTableDock::summaryText() const
     return SlideSummaryText::lines(model_, &sync_.filter()).join(QLatin1Char('\n'));
 }
 
+void SlideTableDock::fitSummary()
+{
+    // As tall as its lines, up to four of them; more scroll.
+    const int width = std::max(100, summaryArea_->viewport()->width());
+    const int needed = summary_->heightForWidth(width);
+    const int most = summary_->fontMetrics().lineSpacing() * 4 + 4;
+    summaryArea_->setFixedHeight(std::min(std::max(needed, summary_->fontMetrics().lineSpacing()),
+                                          most));
+}
+
+void SlideTableDock::resizeEvent(QResizeEvent* event)
+{
+    QDockWidget::resizeEvent(event);
+    fitSummary();
+}
+
 void SlideTableDock::updateSummary()
 {
     summary_->setText(summaryText());
+    fitSummary();
     updateActions();
 }

@@ -7,6 +7,7 @@ class QAction;
 class QComboBox;
 class QLabel;
 class QModelIndex;
+class QScrollArea;
 class QTableView;
 class SlideCommands;
 class SlideModel;
@@ -75,7 +76,11 @@ signals:
     // A passing note for the status bar.
     void note(const QString& text);
 
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
+    void fitSummary();
     void showContextMenu(const QPoint& position);
     void updateActions();
     void updateSummary();
@@ -90,6 +95,7 @@ private:
     QTableView* view_ = nullptr;
     SlideTableProxy* proxy_ = nullptr;
     QLabel* summary_ = nullptr;
+    QScrollArea* summaryArea_ = nullptr;
     QComboBox* player_ = nullptr;
     QComboBox* way_ = nullptr;
     QComboBox* grouping_ = nullptr;

@@ -291,6 +291,46 @@ private slots:
         QCOMPARE(look(), before);
     }
 
+    // A video whose slide is on the plot, or given twice, is added again
+    // only when the user says so; the others are added at once.
+    void aVideoOpenedTwiceAsks()
+    {
+        PlotSlide slide;
+        PuntoTracciato p;
+        p.setVal(150, 20, 100, 300, 0);
+        slide.records.push_back(p);
+        const QString on = QDir(workDir->path()).filePath(QStringLiteral("lancio.mp4"));
+        slide.file = QFile::encodeName(on);
+        slide.source = on;
+        SlideSession::current().addFinished(slide);
+        const QString other = QDir(workDir->path()).filePath(QStringLiteral("altro.mp4"));
+        {
+            modalboxes::BoxAnswerer no({modalboxes::Answer::Cancel});
+            window->openVideoFiles({on, other, other});
+            QCOMPARE(no.boxes().size(), 1);
+            QVERIFY2(no.boxes().first().text.contains(QStringLiteral("lancio.mp4")),
+                     qPrintable(no.boxes().first().text));
+            QVERIFY2(no.boxes().first().text.contains(QStringLiteral("altro.mp4")),
+                     qPrintable(no.boxes().first().text));
+        }
+        QCOMPARE(waitingVideoFiles(), 1);
+        setStato(0);
+        {
+            modalboxes::BoxAnswerer yes;
+            window->openVideoFiles({on});
+            QCOMPARE(yes.boxes().size(), 1);
+        }
+        QCOMPARE(waitingVideoFiles(), 1);
+        setStato(0);
+        {
+            modalboxes::BoxAnswerer none;
+            window->openVideoFiles({other});
+            QCOMPARE(none.boxes().size(), 0);
+        }
+        QCOMPARE(waitingVideoFiles(), 1);
+        setStato(0);
+    }
+
     // START with no source giving frames starts no slide and says why; with
     // a source that gives them it starts one.
     void startWithoutASource()
