@@ -228,7 +228,6 @@ SlideTableDock::SlideTableDock(SlidePlotSync& sync, SlideCommands& commands, QWi
     // Which slides are shown, and how they are grouped.
     player_ = new QComboBox(this);
     player_->setObjectName(QStringLiteral("playerFilter"));
-    player_->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     way_ = new QComboBox(this);
     way_->setObjectName(QStringLiteral("wayFilter"));
     way_->addItem(tr("Tutti i versi"), int(SlideFilter::Way::Any));
@@ -241,6 +240,13 @@ SlideTableDock::SlideTableDock(SlidePlotSync& sync, SlideCommands& commands, QWi
     grouping_->addItem(tr("Per giocatore"), int(SlideFilter::Grouping::Player));
     grouping_->addItem(tr("Per verso"), int(SlideFilter::Grouping::Direction));
     grouping_->addItem(tr("Per giocatore e verso"), int(SlideFilter::Grouping::PlayerAndDirection));
+    // Narrow enough that the table and the rotation view share the width of
+    // the narrowest window (half a laptop's screen).
+    for (QComboBox* box : {player_, way_, grouping_}) {
+        box->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+        box->setMinimumContentsLength(10);
+        box->setMinimumWidth(box->fontMetrics().horizontalAdvance(QLatin1Char('x')) * 8);
+    }
     auto* filters = new QHBoxLayout;
     filters->setContentsMargins(0, 0, 0, 0);
     auto* showLabel = new QLabel(tr("&Mostra:"), this);
@@ -540,8 +546,8 @@ void SlideTableDock::fitSummary()
     const int width = std::max(100, summaryArea_->viewport()->width());
     const int needed = summary_->heightForWidth(width);
     const int most = summary_->fontMetrics().lineSpacing() * 4 + 4;
-    summaryArea_->setFixedHeight(std::min(std::max(needed, summary_->fontMetrics().lineSpacing()),
-                                          most));
+    summaryArea_->setFixedHeight(
+        std::min(std::max(needed, summary_->fontMetrics().lineSpacing()), most));
 }
 
 void SlideTableDock::resizeEvent(QResizeEvent* event)

@@ -392,8 +392,8 @@ private slots:
         QList<QStringList> session;
         QVERIFY(!window.sessionFile().isEmpty());
         QVERIFY(window.sessionFile().startsWith(QDir(dataHome).absolutePath()));
-        QVERIFY(
-            exportcsv::readRows(readBytes(window.sessionFile()), exportcsv::kHeader, exportcsv::kColumns, session));
+        QVERIFY(exportcsv::readRows(readBytes(window.sessionFile()), exportcsv::kHeader,
+                                    exportcsv::kColumns, session));
         compareWithTool(session, tool, two, {0, 1});
     }
 
@@ -443,8 +443,8 @@ private slots:
         QCOMPARE(m.captured(1).toInt(), expected.size());
         QCOMPARE(curvePoints(plot->graph(0)), rowPoints(expected));
         QList<QStringList> session;
-        QVERIFY(
-            exportcsv::readRows(readBytes(window.sessionFile()), exportcsv::kHeader, exportcsv::kColumns, session));
+        QVERIFY(exportcsv::readRows(readBytes(window.sessionFile()), exportcsv::kHeader,
+                                    exportcsv::kColumns, session));
         compareWithTool(session, expected, {longVideo}, {0}, false);
     }
 
@@ -974,8 +974,8 @@ private slots:
             QVERIFY(warning->isHidden());
             QCOMPARE(window.findChild<QCustomPlot*>(QStringLiteral("widget_grafico"))->graphCount(), 3);
             QList<QStringList> rows;
-            QVERIFY(
-                exportcsv::readRows(readBytes(window.sessionFile()), exportcsv::kHeader, exportcsv::kColumns, rows));
+            QVERIFY(exportcsv::readRows(readBytes(window.sessionFile()), exportcsv::kHeader,
+                                        exportcsv::kColumns, rows));
             QSet<QString> slides;
             for (const QStringList& row : rows)
                 slides.insert(row.first());
@@ -1068,8 +1068,8 @@ private slots:
             readExport(window, QStringLiteral("moto %1.csv").arg(refusedLast));
         compareWithTool(exported, tool, files, {0, 1, 2});
         QList<QStringList> session;
-        QVERIFY(
-            exportcsv::readRows(readBytes(window.sessionFile()), exportcsv::kHeader, exportcsv::kColumns, session));
+        QVERIFY(exportcsv::readRows(readBytes(window.sessionFile()), exportcsv::kHeader,
+                                    exportcsv::kColumns, session));
         compareWithTool(session, tool, files, {0, 1, 2});
         for (const QStringList& row : rowsOfSlide(exported, 0)) {
             const int frame = row[2].toInt();
@@ -1090,7 +1090,8 @@ private slots:
         }
         QVector<toolcsv::SummaryRow> summary;
         QVERIFY(toolcsv::parseSummary(readBytes(summaryFile), summary,
-                                      toolcsv::kSummaryHeader + ",source,started,name,player,shot,comment"));
+                                      toolcsv::kSummaryHeader +
+                                          ",source,started,name,player,shot,comment"));
         QCOMPARE(summary.size(), 3);
         for (int i = 0; i < 3; ++i) {
             QCOMPARE(summary[i].fields.mid(0, 12), toolSummary[i].fields);

@@ -10,8 +10,8 @@
 #include "SlideFileActions.h"
 #include "SlideFileOpener.h"
 #include "SlideModel.h"
-#include "SlideSession.h"
 #include "SlidePlotSync.h"
+#include "SlideSession.h"
 #include "TableSlides.h"
 
 #include <QAction>
@@ -514,8 +514,8 @@ void TestSlideFiles::recentSessions()
     const QList<QAction*> listed = entries.recent->actions();
     QVERIFY(listed.size() >= 3);
     const QString first = listed.at(0)->text();
-    QVERIFY2(first.startsWith(QLocale().toString(
-                 QDateTime(QDate(2024, 3, 1), QTime(18, 4, 5)), QLocale::ShortFormat)),
+    QVERIFY2(first.startsWith(QLocale().toString(QDateTime(QDate(2024, 3, 1), QTime(18, 4, 5)),
+                                                 QLocale::ShortFormat)),
              qPrintable(first));
     QVERIFY2(first.endsWith(QStringLiteral(" · 3 slide · 2024-03-01_18-04-05.csv")),
              qPrintable(first));

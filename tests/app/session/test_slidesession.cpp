@@ -366,8 +366,8 @@ void TestSlideSession::oldFilesStillOpen()
     SlideSession after;
     std::vector<PlotSlide> slides;
     for (const slidecsv::ReadSlide& s : read.slides)
-        slides.push_back(
-            slideFromFile(s, read.hasAngle, QStringLiteral("camera"), analysis::AnalysisSettings()));
+        slides.push_back(slideFromFile(s, read.hasAngle, QStringLiteral("camera"),
+                                       analysis::AnalysisSettings()));
     after.addFromFile(slides);
     QCOMPARE(after.rowCount(), 2);
     for (int row = 0; row < 2; ++row) {

@@ -441,8 +441,7 @@ void TestInstallPaths::toolkitSpeaksItalian()
     QVERIFY(loadToolkitTranslation(toolkit, QStringLiteral("it")));
     QCoreApplication::installTranslator(&toolkit);
     const QString lookIn = QCoreApplication::translate("QFileDialog", "Look in:");
-    const QString cancel =
-        QCoreApplication::translate("QPlatformTheme", "Cancel");
+    const QString cancel = QCoreApplication::translate("QPlatformTheme", "Cancel");
     const QString del = QKeySequence(Qt::Key_Delete).toString(QKeySequence::NativeText);
     QCoreApplication::removeTranslator(&toolkit);
     QCOMPARE(lookIn, QStringLiteral("Cerca in:"));

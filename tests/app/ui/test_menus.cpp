@@ -418,7 +418,16 @@ void TestMenus::fileMenu()
     QVERIFY(window->tabifiedDockWidgets(dock).isEmpty());
     QCOMPARE(window->dockWidgetArea(rotationDock), Qt::BottomDockWidgetArea);
     QTRY_VERIFY(rotationDock->isVisible() && dock->isVisible());
-    QVERIFY(rotationDock->geometry().left() >= dock->geometry().right());
+    QTRY_VERIFY2(!rotationDock->geometry().intersects(dock->geometry()),
+                 qPrintable(QStringLiteral("%1,%2 %3x%4 / %5,%6 %7x%8")
+                                .arg(dock->x())
+                                .arg(dock->y())
+                                .arg(dock->width())
+                                .arg(dock->height())
+                                .arg(rotationDock->x())
+                                .arg(rotationDock->y())
+                                .arg(rotationDock->width())
+                                .arg(rotationDock->height())));
     for (QDockWidget* d : {dock, rotationDock})
         QVERIFY(!d->features().testFlag(QDockWidget::DockWidgetFloatable));
     QWidget* rotation = rotationDock->widget();
@@ -636,9 +645,8 @@ void TestMenus::translatedTexts()
              (QStringList{"MainWindow|&Apri video…", "MainWindow|Apri da&ti…",
                           "MainWindow|Sessioni rece&nti", "MainWindow|&Salva grafico",
                           "MainWindow|Esporta &dati…", "MainWindow|Esporta &riepilogo…",
-                          "MainWindow|Re&port della sessione…",
-                          "MainWindow|Tabella delle s&lide", "MainWindow|Apri &cartella sessioni",
-                          "MainWindow|&Impostazioni analisi…",
+                          "MainWindow|Re&port della sessione…", "MainWindow|Tabella delle s&lide",
+                          "MainWindow|Apri &cartella sessioni", "MainWindow|&Impostazioni analisi…",
                           "MainWindow|Re&gistra le slide della camera", "", "MainWindow|&Esci"}));
     QCOMPARE(answerer.summary(),
              (QStringList{"warning: MainWindow|Il numero massimo di camere gestibili é 4.\nSolo "

@@ -5,13 +5,13 @@
 #include "DisplayPlot.h"
 #include "ReviewControl.h"
 #include "RotationView.h"
+#include "SlideCommands.h"
+#include "SlideGroups.h"
 #include "SlideModel.h"
+#include "SlidePlotSync.h"
 #include "SlideReview.h"
 #include "SlideSession.h"
-#include "SlidePlotSync.h"
-#include "SlideGroups.h"
 #include "SlideSpread.h"
-#include "SlideCommands.h"
 #include "SlideTableDock.h"
 #include "TableSlides.h"
 
@@ -649,20 +649,20 @@ void TestSlideTable::groupedFigures_data()
         << QStringList{QStringLiteral("n = 5 · velocità %1 ± %2 m/s (%3–%4) · orario (3): "
                                       "rotazione %5 ± %6°/s (%7–%8), giri %9 ± %10 (%11–%12) · "
                                       "antiorario (1): rotazione %13°/s, giri %14")
-                           .arg(n(1.44, 2), n(0.38470768, 2), n(1.0, 2), n(2.0, 2),
-                                n(110, 1), n(20, 1), n(90, 1), n(130, 1), n(1.4666666666, 2),
+                           .arg(n(1.44, 2), n(0.38470768, 2), n(1.0, 2), n(2.0, 2), n(110, 1),
+                                n(20, 1), n(90, 1), n(130, 1), n(1.4666666666, 2),
                                 n(0.5033222956847166, 2), n(1.0, 2), n(2.0, 2))
                            .arg(n(60, 1), n(0.8, 2))};
     QTest::newRow("by player")
         << int(SlideFilter::Grouping::Player)
-        << QStringList{QStringLiteral("Anna · n = 3 · velocità %1 ± %2 m/s (%3–%4) · orario "
-                                      "(2): %5 · antiorario (1): rotazione %6°/s, giri %7")
-                           .arg(n(1.2, 2), n(0.2, 2), n(1.0, 2), n(1.4, 2), annaCw, n(60, 1),
-                                n(0.8, 2)),
-                       QStringLiteral("Bruno · n = 2 · velocità %1 ± %2 m/s (%3–%4) · orario "
-                                      "(1): rotazione %5°/s, giri %6")
-                           .arg(n(1.8, 2), n(0.28284271247461906, 2), n(1.6, 2), n(2.0, 2),
-                                n(130, 1), n(2.0, 2))};
+        << QStringList{
+               QStringLiteral("Anna · n = 3 · velocità %1 ± %2 m/s (%3–%4) · orario "
+                              "(2): %5 · antiorario (1): rotazione %6°/s, giri %7")
+                   .arg(n(1.2, 2), n(0.2, 2), n(1.0, 2), n(1.4, 2), annaCw, n(60, 1), n(0.8, 2)),
+               QStringLiteral("Bruno · n = 2 · velocità %1 ± %2 m/s (%3–%4) · orario "
+                              "(1): rotazione %5°/s, giri %6")
+                   .arg(n(1.8, 2), n(0.28284271247461906, 2), n(1.6, 2), n(2.0, 2), n(130, 1),
+                        n(2.0, 2))};
     QTest::newRow("by player and way")
         << int(SlideFilter::Grouping::PlayerAndDirection)
         << QStringList{
@@ -709,7 +709,8 @@ void TestSlideTable::groupedFigures()
     QCOMPARE(stage.dock->summaryText().split(QLatin1Char('\n')), lines);
 
     // The same figures as numbers: the turn rate of each way on its own.
-    const std::vector<GroupSpread> groups = groupSpreads(stage.model, &stage.sync->filter(), chosen);
+    const std::vector<GroupSpread> groups =
+        groupSpreads(stage.model, &stage.sync->filter(), chosen);
     QCOMPARE(static_cast<int>(groups.size()), lines.size());
     if (chosen == SlideFilter::Grouping::None) {
         const GroupSpread& all = groups.front();
