@@ -1324,8 +1324,8 @@ Measures the slides of a curling stone with the camera, or from the recorded vid
 <context>
     <name>SessionReport</name>
     <message>
-        <source>Report scritto in %1 (%2 pagine)</source>
-        <translation>Report written to %1 (%2 pages)</translation>
+        <source>Report scritto in %1 (pagine: %2)</source>
+        <translation>Report written to %1 (pages: %2)</translation>
     </message>
     <message>
         <source>Impossibile scrivere il report in %1:

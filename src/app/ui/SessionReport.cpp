@@ -380,5 +380,5 @@ void SessionReport::writeAsked()
         return;
     }
     emit note(
-        tr("Report scritto in %1 (%2 pagine)").arg(QDir::toNativeSeparators(fileName)).arg(pages));
+        tr("Report scritto in %1 (pagine: %2)").arg(QDir::toNativeSeparators(fileName)).arg(pages));
 }

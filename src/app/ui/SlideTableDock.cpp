@@ -243,8 +243,7 @@ SlideTableDock::SlideTableDock(SlidePlotSync& sync, SlideCommands& commands, QWi
     // Narrow enough that the table and the rotation view share the width of
     // the narrowest window (half a laptop's screen).
     for (QComboBox* box : {player_, way_, grouping_}) {
-        box->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-        box->setMinimumContentsLength(10);
+        box->setSizeAdjustPolicy(QComboBox::AdjustToContents);
         box->setMinimumWidth(box->fontMetrics().horizontalAdvance(QLatin1Char('x')) * 8);
     }
     auto* filters = new QHBoxLayout;
