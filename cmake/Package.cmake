@@ -32,10 +32,14 @@ set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 # nothing links: Qt 5's multimedia plugins; with Qt 6, whose plugins come with
 # its multimedia library, the V4L2 device provider of GStreamer (its backend).
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# Qt's own translations give its dialogs and key names in Italian; without
+# them those stay English.
 if(SORVANE_QT STREQUAL "5")
   set(CPACK_DEBIAN_PACKAGE_DEPENDS "libqt5multimedia5-plugins")
+  set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qttranslations5-l10n")
 else()
   set(CPACK_DEBIAN_PACKAGE_DEPENDS "gstreamer1.0-plugins-good")
+  set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-translations-l10n")
 endif()
 
 include(CPack)

@@ -7,6 +7,8 @@ packages=(
   build-essential cmake pkg-config
   qtbase5-dev qtmultimedia5-dev libqt5multimedia5-plugins qttools5-dev qttools5-dev-tools
   qt6-base-dev qt6-multimedia-dev qt6-tools-dev qt6-l10n-tools   # the Qt 6 build
+  qttranslations5-l10n qt6-translations-l10n   # Qt's own Italian texts (file dialogs, key names)
+  poppler-utils   # the report's test reads its PDF back with pdftotext
   libopencv-dev libqcustomplot-dev libbenchmark-dev
   libavformat-dev   # a video stream's declared duration
   libjpeg-dev   # the recording encodes its JPEG pictures with libjpeg-turbo

@@ -4,6 +4,78 @@
 <context>
     <name>MainWindow</name>
     <message>
+        <source>La camera non dà immagini: START non avvia una slide. Controllare il collegamento, o aprire un video con File → Apri video… (Ctrl+O).</source>
+        <translation>The camera gives no pictures: START starts no slide. Check its connection, or open a video with File → Open videos… (Ctrl+O).</translation>
+    </message>
+    <message>
+        <source>Nessuna camera collegata: START non avvia una slide. Aprire un video con File → Apri video… (Ctrl+O).</source>
+        <translation>No camera connected: START starts no slide. Open a video with File → Open videos… (Ctrl+O).</translation>
+    </message>
+    <message>
+        <source>Scrivere un PDF con grafici, tabella e statistiche delle slide, da stampare</source>
+        <translation>Write a PDF with the slides&apos; plots, table and statistics, to print</translation>
+    </message>
+    <message>
+        <source>Re&amp;port della sessione…</source>
+        <translation>Session re&amp;port…</translation>
+    </message>
+    <message>
+        <source>Solo i video nuovi</source>
+        <translation>Only the new videos</translation>
+    </message>
+    <message>
+        <source>Non aggiungere</source>
+        <translation>Do not add</translation>
+    </message>
+    <message>
+        <source>Aggiungi di nuovo</source>
+        <translation>Add again</translation>
+    </message>
+    <message>
+        <source>Aggiungerli di nuovo li conta due volte nelle statistiche.</source>
+        <translation>Adding them again counts them twice in the statistics.</translation>
+    </message>
+    <message>
+        <source>%1 video sono già nel grafico: %2.</source>
+        <translation>%1 videos are on the plot already: %2.</translation>
+    </message>
+    <message>
+        <source>Il video %1 è già nel grafico.</source>
+        <translation>The video %1 is on the plot already.</translation>
+    </message>
+    <message>
+        <source>&amp;Rotazione</source>
+        <translation>&amp;Rotation</translation>
+    </message>
+    <message>
+        <source>Mostrare sotto il grafico la legenda delle slide</source>
+        <translation>Show the slides&apos; legend under the plot</translation>
+    </message>
+    <message>
+        <source>Le&amp;genda del grafico</source>
+        <translation>Plot le&amp;gend</translation>
+    </message>
+    <message>
+        <source>&amp;Vista</source>
+        <translation>&amp;View</translation>
+    </message>
+    <message>
+        <source>Riportare il grafico delle slide e la rotazione alla vista normale</source>
+        <translation>Bring the slide plot and the rotation view back to their usual view</translation>
+    </message>
+    <message>
+        <source>Adatta i &amp;grafici (Fit)</source>
+        <translation>Fit the &amp;plots (Fit)</translation>
+    </message>
+    <message>
+        <source>S&amp;lide</source>
+        <translation>S&amp;lides</translation>
+    </message>
+    <message>
+        <source>&amp;Adatta</source>
+        <translation>&amp;Fit</translation>
+    </message>
+    <message>
         <source>Rotazione</source>
         <translation>Rotation</translation>
     </message>
@@ -509,6 +581,26 @@ Measures the slides of a curling stone with the camera, or from the recorded vid
 <context>
     <name>SlideModel</name>
     <message>
+        <source>Commento</source>
+        <translation>Comment</translation>
+    </message>
+    <message>
+        <source>Tiro</source>
+        <translation>Shot</translation>
+    </message>
+    <message>
+        <source>Giocatore</source>
+        <translation>Player</translation>
+    </message>
+    <message>
+        <source>Il riferimento gira nell&apos;altro verso: le rotazioni non si confrontano</source>
+        <translation>The reference turns the other way: the turn rates are not compared</translation>
+    </message>
+    <message>
+        <source>altro verso</source>
+        <translation>other way</translation>
+    </message>
+    <message>
         <source>tempi non validi</source>
         <translation>times not valid</translation>
     </message>
@@ -633,10 +725,6 @@ Measures the slides of a curling stone with the camera, or from the recorded vid
         <translation>times at the nominal rate</translation>
     </message>
     <message>
-        <source>camera dall&apos;alto presunta</source>
-        <translation>camera taken to look straight down</translation>
-    </message>
-    <message>
         <source>pietra ferma nell&apos;immagine</source>
         <translation>stone stopped in the picture</translation>
     </message>
@@ -655,6 +743,78 @@ Measures the slides of a curling stone with the camera, or from the recorded vid
 </context>
 <context>
     <name>SlideTableDock</name>
+    <message>
+        <source>Senza giocatore</source>
+        <translation>No player</translation>
+    </message>
+    <message>
+        <source>Tutti i giocatori</source>
+        <translation>All players</translation>
+    </message>
+    <message>
+        <source>%1: il video è ora %2; nella stessa cartella anche quelli di altre %3 slide</source>
+        <translation>%1: the video is now %2; in the same folder also those of %3 more slides</translation>
+    </message>
+    <message>
+        <source>%1: il video è ora %2</source>
+        <translation>%1: the video is now %2</translation>
+    </message>
+    <message>
+        <source>Video (*.mp4 *.MP4 *.mov *.MOV *.m4v *.avi *.AVI *.mkv *.webm *.mpg *.mpeg *.wmv *.3gp);;Tutti i file (*)</source>
+        <translation>Videos (*.mp4 *.MP4 *.mov *.MOV *.m4v *.avi *.AVI *.mkv *.webm *.mpg *.mpeg *.wmv *.3gp);;All files (*)</translation>
+    </message>
+    <message>
+        <source>Trova il video di %1</source>
+        <translation>Find the video of %1</translation>
+    </message>
+    <message>
+        <source>Dire dove si trova ora il video della slide, se è stato spostato</source>
+        <translation>Tell where the slide&apos;s video is now, if it was moved</translation>
+    </message>
+    <message>
+        <source>&amp;Trova il video…</source>
+        <translation>&amp;Find the video…</translation>
+    </message>
+    <message>
+        <source>Ra&amp;ggruppa:</source>
+        <translation>&amp;Group:</translation>
+    </message>
+    <message>
+        <source>&amp;Mostra:</source>
+        <translation>S&amp;how:</translation>
+    </message>
+    <message>
+        <source>Per giocatore e verso</source>
+        <translation>By player and way</translation>
+    </message>
+    <message>
+        <source>Per verso</source>
+        <translation>By way of turning</translation>
+    </message>
+    <message>
+        <source>Per giocatore</source>
+        <translation>By player</translation>
+    </message>
+    <message>
+        <source>Nessun gruppo</source>
+        <translation>No groups</translation>
+    </message>
+    <message>
+        <source>verso ignoto</source>
+        <translation>way unknown</translation>
+    </message>
+    <message>
+        <source>antiorario</source>
+        <translation>counter-clockwise</translation>
+    </message>
+    <message>
+        <source>orario</source>
+        <translation>clockwise</translation>
+    </message>
+    <message>
+        <source>Tutti i versi</source>
+        <translation>Both ways</translation>
+    </message>
     <message>
         <source>eliminazione di %1 slide</source>
         <translation>deletion of %1 slides</translation>
@@ -774,6 +934,34 @@ Measures the slides of a curling stone with the camera, or from the recorded vid
 <context>
     <name>SlideFileOpener</name>
     <message>
+        <source>Solo le slide nuove</source>
+        <translation>Only the new slides</translation>
+    </message>
+    <message>
+        <source>Non aggiungere</source>
+        <translation>Do not add</translation>
+    </message>
+    <message>
+        <source>Aggiungi di nuovo</source>
+        <translation>Add again</translation>
+    </message>
+    <message>
+        <source>Aggiungerle di nuovo le conta due volte nelle statistiche.</source>
+        <translation>Adding them again counts them twice in the statistics.</translation>
+    </message>
+    <message>
+        <source>%1 delle %2 slide di %3 sono già nel grafico.</source>
+        <translation>%1 of the %2 slides of %3 are on the plot already.</translation>
+    </message>
+    <message>
+        <source>Le %1 slide di %2 sono già nel grafico.</source>
+        <translation>The %1 slides of %2 are on the plot already.</translation>
+    </message>
+    <message>
+        <source>nella colonna %1 non c&apos;è 0 o 1</source>
+        <translation>column %1 holds neither 0 nor 1</translation>
+    </message>
+    <message>
         <source>Impossibile leggere %1:
 %2</source>
         <translation>Cannot read %1:
@@ -890,6 +1078,14 @@ Measures the slides of a curling stone with the camera, or from the recorded vid
 <context>
     <name>ReviewPanel</name>
     <message>
+        <source> · Caricamento…</source>
+        <translation> · loading…</translation>
+    </message>
+    <message>
+        <source>Caricamento…</source>
+        <translation>Loading…</translation>
+    </message>
+    <message>
         <source>Torna alla camera</source>
         <translation>Back to the camera</translation>
     </message>
@@ -953,6 +1149,18 @@ Measures the slides of a curling stone with the camera, or from the recorded vid
 </context>
 <context>
     <name>SlideFileActions</name>
+    <message>
+        <source>%1 · %2 slide · %3</source>
+        <translation>%1 · %2 slides · %3</translation>
+    </message>
+    <message>
+        <source>%1 · %2</source>
+        <translation>%1 · %2</translation>
+    </message>
+    <message>
+        <source>%1 (non c&apos;è più)</source>
+        <translation>%1 (no longer there)</translation>
+    </message>
     <message>
         <source>Apri dati</source>
         <translation>Open data</translation>
@@ -1019,6 +1227,286 @@ Measures the slides of a curling stone with the camera, or from the recorded vid
     <message>
         <source>Slide %1: %2 punti tenuti su %3 frame analizzati</source>
         <translation>Slide %1: %2 points kept of %3 frames analysed</translation>
+    </message>
+</context>
+<context>
+    <name>IceKeys</name>
+    <message>
+        <source>Come il pulsante START/STOP</source>
+        <translation>As the START/STOP button does</translation>
+    </message>
+    <message>
+        <source>&amp;Avvia o ferma la slide (START/STOP)</source>
+        <translation>&amp;Start or stop the slide (START/STOP)</translation>
+    </message>
+</context>
+<context>
+    <name>WindowLayout</name>
+    <message>
+        <source>Rimettere la tabella sotto il grafico e la rotazione accanto alla tabella</source>
+        <translation>Put the table back under the plot and the rotation view beside the table</translation>
+    </message>
+    <message>
+        <source>Ripristina la &amp;disposizione</source>
+        <translation>Restore the &amp;layout</translation>
+    </message>
+</context>
+<context>
+    <name>SlideCommands</name>
+    <message>
+        <source>%1 slide tolte: Ctrl+Z le riporta</source>
+        <translation>%1 slides taken off: Ctrl+Z brings them back</translation>
+    </message>
+    <message>
+        <source>Togli le slide</source>
+        <translation>Take the slides off</translation>
+    </message>
+    <message>
+        <source>Il file di sessione le conserva, e Ctrl+Z (Annulla) le riporta nel grafico.</source>
+        <translation>The session file keeps them, and Ctrl+Z (Undo) brings them back onto the plot.</translation>
+    </message>
+    <message>
+        <source>Togliere tutte le %1 slide dal grafico e dalla tabella?</source>
+        <translation>Take all %1 slides off the plot and the table?</translation>
+    </message>
+    <message>
+        <source>Sorvane</source>
+        <translation>Sorvane</translation>
+    </message>
+    <message>
+        <source>%1 eliminata: Ctrl+Z la riporta</source>
+        <translation>%1 deleted: Ctrl+Z brings it back</translation>
+    </message>
+    <message>
+        <source>eliminazione di %1</source>
+        <translation>deletion of %1</translation>
+    </message>
+    <message>
+        <source>eliminazione di %1 slide</source>
+        <translation>deletion of %1 slides</translation>
+    </message>
+    <message>
+        <source>Togliere tutte le slide dal grafico e dalla tabella (Ctrl+Z le riporta)</source>
+        <translation>Take every slide off the plot and the table (Ctrl+Z brings them back)</translation>
+    </message>
+    <message>
+        <source>&amp;Reset…</source>
+        <translation>&amp;Reset…</translation>
+    </message>
+    <message>
+        <source>Togliere dal grafico l&apos;ultima slide (Ctrl+Z la riporta)</source>
+        <translation>Take the last slide off the plot (Ctrl+Z brings it back)</translation>
+    </message>
+    <message>
+        <source>Elimina l&apos;&amp;ultima slide</source>
+        <translation>Delete the &amp;last slide</translation>
+    </message>
+    <message>
+        <source>Annulla</source>
+        <translation>Undo</translation>
+    </message>
+    <message>
+        <source>Reset di %1 slide</source>
+        <translation>reset of %1 slides</translation>
+    </message>
+</context>
+<context>
+    <name>SlideSummaryText</name>
+    <message>
+        <source>Nessuna slide mostrata</source>
+        <translation>No slide shown</translation>
+    </message>
+    <message>
+        <source>Nessuna slide nel grafico</source>
+        <translation>No slide on the plot</translation>
+    </message>
+    <message>
+        <source>%1 (%2): %3</source>
+        <translation>%1 (%2): %3</translation>
+    </message>
+    <message>
+        <source>giri</source>
+        <translation>turns</translation>
+    </message>
+    <message>
+        <source>°/s</source>
+        <translation>°/s</translation>
+    </message>
+    <message>
+        <source>rotazione</source>
+        <translation>turn rate</translation>
+    </message>
+    <message>
+        <source> m/s</source>
+        <translation> m/s</translation>
+    </message>
+    <message>
+        <source>velocità</source>
+        <translation>speed</translation>
+    </message>
+    <message>
+        <source>n = %1</source>
+        <translation>n = %1</translation>
+    </message>
+    <message>
+        <source>verso ignoto</source>
+        <translation>way unknown</translation>
+    </message>
+    <message>
+        <source>senza giocatore</source>
+        <translation>no player</translation>
+    </message>
+    <message>
+        <source> su %1</source>
+        <translation> of %1</translation>
+    </message>
+    <message>
+        <source>%1 %2 ± %3%4 (%5–%6)</source>
+        <translation>%1 %2 ± %3%4 (%5–%6)</translation>
+    </message>
+    <message>
+        <source>%1 %2%3</source>
+        <translation>%1 %2%3</translation>
+    </message>
+    <message>
+        <source>%1 –</source>
+        <translation>%1 –</translation>
+    </message>
+    <message>
+        <source>antiorario</source>
+        <translation>counter-clockwise</translation>
+    </message>
+    <message>
+        <source>orario</source>
+        <translation>clockwise</translation>
+    </message>
+</context>
+<context>
+    <name>SessionReport</name>
+    <message>
+        <source>Report scritto in %1 (pagine: %2)</source>
+        <translation>Report written to %1 (pages: %2)</translation>
+    </message>
+    <message>
+        <source>Impossibile scrivere il report in %1:
+%2</source>
+        <translation>Could not write the report to %1:
+%2</translation>
+    </message>
+    <message>
+        <source>Documenti PDF (*.pdf)</source>
+        <translation>PDF documents (*.pdf)</translation>
+    </message>
+    <message>
+        <source>report-%1.pdf</source>
+        <translation>report-%1.pdf</translation>
+    </message>
+    <message>
+        <source>Nessuna slide nel grafico: non c&apos;è niente da riportare.</source>
+        <translation>No slide on the plot: there is nothing to report.</translation>
+    </message>
+    <message>
+        <source>Sorvane</source>
+        <translation>Sorvane</translation>
+    </message>
+    <message>
+        <source>Impostazioni dell&apos;analisi in uso</source>
+        <translation>Analysis settings in use</translation>
+    </message>
+    <message>
+        <source>Statistiche</source>
+        <translation>Statistics</translation>
+    </message>
+    <message>
+        <source>Tra parentesi la differenza dalla slide di riferimento, %1 (rif.); le rotazioni si confrontano solo nello stesso verso.</source>
+        <translation>In brackets the difference from the reference slide, %1 (ref.); turn rates are compared only in the same way of turning.</translation>
+    </message>
+    <message>
+        <source>A sinistra le slide (posizione del marcatore sulla pietra per riga dell&apos;immagine), a destra la rotazione (angolo del marcatore nel tempo); il numero accanto a ogni curva è quello della slide nella tabella.</source>
+        <translation>On the left the slides (the marker&apos;s position across the stone by image row), on the right the turn (the marker&apos;s angle over time); the number beside each curve is the slide&apos;s in the table.</translation>
+    </message>
+    <message>
+        <source>%1 slide (altre %2 nascoste o escluse dal filtro non compaiono)</source>
+        <translation>%1 slides (%2 more, hidden or left out by the filter, are not shown)</translation>
+    </message>
+    <message>
+        <source>%1 slide</source>
+        <translation>%1 slides</translation>
+    </message>
+    <message>
+        <source>nessuna</source>
+        <translation>none</translation>
+    </message>
+    <message>
+        <source>Sorgenti: %1</source>
+        <translation>Sources: %1</translation>
+    </message>
+    <message>
+        <source>e altre %1</source>
+        <translation>and %1 more</translation>
+    </message>
+    <message>
+        <source>Sessione del %1 · report del %2</source>
+        <translation>Session of %1 · report of %2</translation>
+    </message>
+    <message>
+        <source>Sorvane · pagina %1</source>
+        <translation>Sorvane · page %1</translation>
+    </message>
+    <message>
+        <source>il PDF non si può scrivere</source>
+        <translation>the PDF cannot be written</translation>
+    </message>
+    <message>
+        <source>Report della sessione</source>
+        <translation>Session report</translation>
+    </message>
+    <message>
+        <source>Pietra: tonalità %1, luminosità %2, saturazione %3</source>
+        <translation>Stone: hue %1, lightness %2, saturation %3</translation>
+    </message>
+    <message>
+        <source>Marcatore: tonalità %1, luminosità %2, saturazione %3</source>
+        <translation>Marker: hue %1, lightness %2, saturation %3</translation>
+    </message>
+    <message>
+        <source>Scala del marcatore %1; diametro della pietra %2 m</source>
+        <translation>Marker scale %1; stone diameter %2 m</translation>
+    </message>
+    <message>
+        <source>%1–%2</source>
+        <translation>%1–%2</translation>
+    </message>
+    <message>
+        <source>N.</source>
+        <translation>No.</translation>
+    </message>
+    <message>
+        <source>Riga dell&apos;immagine</source>
+        <translation>Image row</translation>
+    </message>
+    <message>
+        <source>Posizione relativa sulla pietra</source>
+        <translation>Relative position across the stone</translation>
+    </message>
+    <message>
+        <source>Angolo (°)</source>
+        <translation>Angle (°)</translation>
+    </message>
+    <message>
+        <source>Tempo (s)</source>
+        <translation>Time (s)</translation>
+    </message>
+</context>
+<context>
+    <name>PlotLegend</name>
+    <message>
+        <source>%1 slide: la chiave è nella tabella (colonna Colore)</source>
+        <translation>%1 slides: the key is in the table (Colour column)</translation>
+    </message>
+    <message>
+        <source>Legenda nascosta: la chiave delle %1 slide è nella tabella</source>
+        <translation>Legend folded: the key to the %1 slides is in the table</translation>
     </message>
 </context>
 </TS>

@@ -49,6 +49,12 @@ int main(int argc, char* argv[])
     (void)loadTranslation(translator, locale,
                           translationFolders(programDir) << besideProgramTranslations(programDir));
     QCoreApplication::installTranslator(&translator);
+    // The toolkit's own texts (the file dialogs' buttons and labels, the
+    // names of keys) in the program's language: Italian unless the program
+    // found a translation for the locale.
+    QTranslator toolkit;
+    if (translator.isEmpty() && loadToolkitTranslation(toolkit, QStringLiteral("it")))
+        QCoreApplication::installTranslator(&toolkit);
     // Asked for help or the version alone, the program answers and ends.
     if (argc == 2 && (qstrcmp(argv[1], "--help") == 0 || qstrcmp(argv[1], "-h") == 0 ||
                       qstrcmp(argv[1], "--version") == 0)) {

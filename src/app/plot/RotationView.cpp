@@ -1,6 +1,7 @@
 #include "RotationView.h"
 
 #include "DisplayPlot.h"
+#include "PlotLegend.h"
 
 namespace {
 
@@ -15,8 +16,8 @@ RotationView::RotationView(QWidget* parent) : QCustomPlot(parent)
     yAxis->setLabel(tr("Angolo (°)"));
     setInteraction(QCP::iRangeDrag, true);
     setInteraction(QCP::iRangeZoom, true);
-    legend->setVisible(false);
-    axisRect()->insetLayout()->setInsetAlignment(0, Qt::AlignTop | Qt::AlignLeft);
+    // Under the axes, never over a line.
+    legend_ = new PlotLegend(*this);
 
     // Said in the middle of the axes while no slide has times and angles.
     empty_ = new QCPItemText(this);
@@ -40,15 +41,22 @@ QPen RotationView::linePen(int slideNr, bool highlighted)
 void RotationView::setCurves(const QVector<RotationCurve>& curves)
 {
     clearGraphs();
+    QList<QCPAbstractPlottable*> entries;
     for (const RotationCurve& curve : curves) {
         QCPGraph* graph = addGraph();
         graph->setPen(curve.pen);
         graph->setName(curve.name);
         graph->setData(curve.times, curve.angles);
+        entries << graph;
     }
+    legend_->setEntries(entries);
     empty_->setVisible(curves.isEmpty());
-    legend->setVisible(!curves.isEmpty());
-    if (!curves.isEmpty())
+    fit();
+}
+
+void RotationView::fit()
+{
+    if (graphCount() > 0)
         rescaleAxes();
     replot(QCustomPlot::rpQueuedReplot);
 }

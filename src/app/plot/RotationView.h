@@ -6,6 +6,8 @@
 
 #include <qcustomplot.h>
 
+class PlotLegend;
+
 // One slide's turn: the marker's unwrapped angle against time.
 struct RotationCurve
 {
@@ -28,6 +30,8 @@ public:
     // Shows these curves, one graph each in this order (the last drawn on
     // top), fits the axes to them and redraws.
     void setCurves(const QVector<RotationCurve>& curves);
+    // Brings the axes back to the curves after dragging or zooming.
+    void fit();
 
     // The pen of a slide's line: its curve's colour, opaque, solid for the
     // coloured slides and dashed for the others, thicker when picked out.
@@ -35,4 +39,5 @@ public:
 
 private:
     QCPItemText* empty_ = nullptr;
+    PlotLegend* legend_ = nullptr;
 };

@@ -1,6 +1,7 @@
 #include "SlidePlotSync.h"
 
 #include "DisplayPlot.h"
+#include "PlotLegend.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -29,12 +30,14 @@ std::vector<SlidePlotSync*>& views()
 
 SlidePlotSync::SlidePlotSync(SlideSession& session, QCustomPlot& plot, RotationView* rotation,
                              QObject* parent)
-    : QObject(parent != nullptr ? parent : &plot),
-      session_(session),
-      model_(session.model()),
-      plot_(plot),
-      rotation_(rotation)
+    : QObject(parent != nullptr ? parent : &plot), session_(session), model_(session.model()),
+      plot_(plot), rotation_(rotation)
 {
+    filter_ = new SlideFilter(this);
+    legend_ = PlotLegend::of(plot_);
+    if (legend_ == nullptr)
+        legend_ = new PlotLegend(plot_);
+    connect(filter_, &SlideFilter::changed, this, [this] { refresh(); });
     if (plot_.layer(kSelectedLayer) == nullptr)
         plot_.addLayer(kSelectedLayer, plot_.layer(QStringLiteral("main")), QCustomPlot::limAbove);
 
@@ -110,10 +113,10 @@ void SlidePlotSync::drawFrom(int first)
 
 void SlidePlotSync::setSelectedRows(const QList<int>& rows)
 {
-    QSet<int> selected;
+    QSet<quint64> selected;
     for (int row : rows)
         if (row >= 0 && row < model_.rowCount())
-            selected.insert(model_.slide(row).number);
+            selected.insert(model_.slide(row).id);
     if (selected == selected_)
         return;
     selected_ = selected;
@@ -122,7 +125,12 @@ void SlidePlotSync::setSelectedRows(const QList<int>& rows)
 
 bool SlidePlotSync::isSelected(int row) const
 {
-    return selected_.contains(model_.slide(row).number);
+    return selected_.contains(model_.slide(row).id);
+}
+
+bool SlidePlotSync::isShown(int row) const
+{
+    return filter_->shows(model_.slide(row));
 }
 
 QString SlidePlotSync::legendText(int row) const
@@ -130,7 +138,13 @@ QString SlidePlotSync::legendText(int row) const
     const PlotSlide& s = model_.slide(row);
     const QString shortSource =
         s.file.isEmpty() ? s.source : QFileInfo(QFile::decodeName(s.file)).fileName();
-    QStringList parts{model_.displayName(row), shortSource};
+    QStringList parts{model_.displayName(row)};
+    // Who threw it and which shot, first after its name: what a coach
+    // looks for.
+    for (const QString& tag : {s.player, s.shot})
+        if (!tag.isEmpty())
+            parts << tag;
+    parts << shortSource;
     if (s.started.isValid())
         parts << QLocale::c().toString(s.started, QStringLiteral("HH:mm:ss"));
     parts << tr("%1 punti").arg(s.records.size());
@@ -159,7 +173,7 @@ QVector<RotationCurve> SlidePlotSync::rotationCurves() const
     QVector<RotationCurve> selected;
     for (int row = 0; row < model_.rowCount(); ++row) {
         const PlotSlide& s = model_.slide(row);
-        if (!s.visible || s.times.empty() || s.angles.size() != s.times.size())
+        if (!isShown(row) || s.times.empty() || s.angles.size() != s.times.size())
             continue;
         // A record whose marker was not found in its frame has no angle and
         // draws no point.
@@ -181,9 +195,9 @@ void SlidePlotSync::applyLook()
 {
     QCPLayer* main = plot_.layer(QStringLiteral("main"));
     QCPLayer* top = plot_.layer(kSelectedLayer);
-    plot_.legend->clearItems();
     const int curves = std::min(plot_.graphCount(), model_.rowCount());
-    bool anyShown = false;
+    QList<QCPAbstractPlottable*> entries;
+    QList<QCPAbstractPlottable*> bold;
     // Each curve goes back to its layer in the rows' order, so that with
     // nothing selected the curves are drawn as they were first drawn.
     for (int row = 0; row < curves; ++row) {
@@ -193,19 +207,15 @@ void SlidePlotSync::applyLook()
         graph->setPen(picked ? highlightedPen(slidePen(s.style)) : slidePen(s.style));
         graph->setBrush(slideBrush(s.style));
         graph->setLayer(picked ? top : main);
-        graph->setVisible(s.visible);
+        graph->setVisible(isShown(row));
         graph->setName(legendText(row));
-        if (s.visible) {
-            graph->addToLegend();
-            anyShown = true;
-            if (picked) {
-                QFont bold = plot_.legend->font();
-                bold.setBold(true);
-                plot_.legend->itemWithPlottable(graph)->setFont(bold);
-            }
+        if (graph->visible()) {
+            entries << graph;
+            if (picked)
+                bold << graph;
         }
     }
-    plot_.legend->setVisible(anyShown);
+    legend_->setEntries(entries, bold);
 }
 
 void SlidePlotSync::refresh()

@@ -1,19 +1,23 @@
 #pragma once
 
 #include "RotationView.h"
+#include "SlideGroups.h"
 #include "SlideSession.h"
 
 #include <QObject>
 #include <QPointer>
 #include <QSet>
 
+class PlotLegend;
+
 #include <vector>
 
 // Shows the session's slides on a plot, its legend and the rotation view,
 // in step with their owner (SlideSession): it is the only code that adds or
 // removes the plot's curves. Row i of the slides is the plot's graph i, a
-// hidden slide's curve is hidden and out of the legend, and the selected
-// slides' curves are drawn on top and thicker.
+// hidden slide's curve (or one the filter leaves out) is hidden and out of
+// the legend, and the selected slides' curves are drawn on top and thicker.
+// The legend lies under the axes (PlotLegend), never over a curve.
 //
 // A finished slide is drawn when the owner adds it, through DisplayPlot with
 // its look (the slide number slideNr it was added with). A curve keeps that
@@ -39,6 +43,12 @@ public:
 
     SlideSession& session() const { return session_; }
     SlideModel& model() const { return session_.model(); }
+    // Which slides are shown, and how they are taken together; the views
+    // of the slides share it.
+    SlideFilter& filter() const { return *filter_; }
+    PlotLegend& legend() const { return *legend_; }
+    // Whether the slide at row is drawn: visible and passing the filter.
+    bool isShown(int row) const;
 
     // The selected slides, by row.
     void setSelectedRows(const QList<int>& rows);
@@ -69,7 +79,8 @@ private:
     SlideModel& model_;
     QCustomPlot& plot_;
     QPointer<RotationView> rotation_;
-    // The selected slides by number: a number stays with its slide when rows
-    // move.
-    QSet<int> selected_;
+    SlideFilter* filter_ = nullptr;
+    PlotLegend* legend_ = nullptr;
+    // The selected slides by id: an id stays with its slide when rows move.
+    QSet<quint64> selected_;
 };

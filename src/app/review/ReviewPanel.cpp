@@ -98,16 +98,26 @@ void ReviewPanel::showFrame()
     QSize room = picture_.size();
     if (picture_.isAncestorOf(this))
         room.rheight() = std::max(1, room.height() - height());
-    if (!image.isNull())
+    // Until the frame asked for is decoded, the picture says so rather than
+    // show another frame under this one's slider and marks.
+    const bool loading = image.isNull();
+    if (loading) {
+        picture_.setPixmap(QPixmap());
+        picture_.setText(tr("Caricamento…"));
+    } else {
         picture_.setPixmap(
             QPixmap::fromImage(image).scaled(room, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    }
 
     const int record = review_.currentRecord();
     const int frames = review_.frameCount();
-    position_->setText(
+    QString where =
         record >= 0
             ? tr("Frame %1 di %2 · punto %3").arg(review_.frame()).arg(frames).arg(record + 1)
-            : tr("Frame %1 di %2 · nessun punto").arg(review_.frame()).arg(frames));
+            : tr("Frame %1 di %2 · nessun punto").arg(review_.frame()).arg(frames);
+    if (loading)
+        where += tr(" · Caricamento…");
+    position_->setText(where);
 
     // The record's point on each view, in the view's coordinates.
     if (plotMarker_ == nullptr)

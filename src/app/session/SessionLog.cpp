@@ -20,7 +20,7 @@ constexpr int kMaxNames = 1000;
 SessionLog::SessionLog(QString folder, const QDateTime& start, QByteArray header)
     : folder_(std::move(folder)),
       baseName_(QLocale::c().toString(start, QStringLiteral("yyyy-MM-dd_HH-mm-ss"))),
-      content_(std::move(header))
+      header_(std::move(header))
 {}
 
 QString SessionLog::sessionFolder(QString* error)
@@ -32,7 +32,15 @@ QString SessionLog::sessionFolder(QString* error)
 
 bool SessionLog::append(const QByteArray& rows, QString* error)
 {
-    content_ += rows;
+    slides_.push_back(rows);
+    return write(error);
+}
+
+bool SessionLog::replace(const std::vector<std::pair<int, QByteArray>>& rows, QString* error)
+{
+    for (const auto& [index, text] : rows)
+        if (index >= 0 && index < slides())
+            slides_[static_cast<std::size_t>(index)] = text;
     return write(error);
 }
 
@@ -42,8 +50,7 @@ bool SessionLog::reserve(QString* error)
     const QDir dir(folder_);
     (void)dir.mkpath(QStringLiteral("."));
     for (int n = 1; n <= kMaxNames; ++n) {
-        const QString base =
-            n == 1 ? baseName_ : baseName_ + QStringLiteral("_%1").arg(n);
+        const QString base = n == 1 ? baseName_ : baseName_ + QStringLiteral("_%1").arg(n);
         const QString path = dir.filePath(base + QStringLiteral(".csv"));
         // Created here or taken: an existing file is another session's.
         QFile file(path);
@@ -60,7 +67,7 @@ bool SessionLog::reserve(QString* error)
             continue;
         }
         // Whole from the start: the header, until the first slide's write.
-        const bool written = file.write(content_) == content_.size() && file.flush();
+        const bool written = file.write(header_) == header_.size() && file.flush();
         file.close();
         if (!written) {
             *error = file.errorString();
@@ -78,8 +85,11 @@ bool SessionLog::write(QString* error)
 {
     if (filePath_.isEmpty() && !reserve(error))
         return false;
+    QByteArray content = header_;
+    for (const QByteArray& rows : slides_)
+        content += rows;
     OutputFile file(QFile::encodeName(filePath_));
-    if (!file.open() || !file.write(content_) || !file.commit()) {
+    if (!file.open() || !file.write(content) || !file.commit()) {
         *error = file.errorString();
         return false;
     }

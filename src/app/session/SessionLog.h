@@ -4,6 +4,9 @@
 #include <QDateTime>
 #include <QString>
 
+#include <utility>
+#include <vector>
+
 // The session file: every finished slide of this run of the program, kept on
 // disk as soon as it ends. The file is named after the session's start and
 // lies in `folder`. Its name is reserved when it is first needed (its first
@@ -13,7 +16,9 @@
 // second (two windows, two users of one folder) never share a file or a
 // folder. Each addition then writes the whole file anew beside it, syncs it
 // and renames it into place, so that a crash at any moment leaves either the
-// old file or the new one, never a partial row.
+// old file or the new one, never a partial row. A slide's rows can be
+// written again (what the user said of it changed): the file is then written
+// whole in the same way, with the other slides' rows as they were.
 class SessionLog
 {
 public:
@@ -34,6 +39,13 @@ public:
     // holds them too. False, with error saying why, when the file could not
     // be written.
     bool append(const QByteArray& rows, QString* error);
+    // Puts each pair's rows in place of those of the slide added index-th
+    // (from 0; other indexes are passed over) and writes the file once.
+    // False, with error, when the file could not be written (the new rows
+    // are kept for the next write).
+    bool replace(const std::vector<std::pair<int, QByteArray>>& rows, QString* error);
+    // The slides added.
+    int slides() const { return static_cast<int>(slides_.size()); }
 
 private:
     // Picks the session's name: the first of <start>.csv, <start>_2.csv, ...
@@ -45,5 +57,7 @@ private:
     QString folder_;
     QString baseName_;
     QString filePath_;
-    QByteArray content_;
+    QByteArray header_;
+    // Each slide's rows, in the order added.
+    std::vector<QByteArray> slides_;
 };

@@ -74,7 +74,8 @@ QByteArray startedText(const QDateTime& started)
 }
 
 QByteArray slideRows(int slide, const QByteArray& file, const std::vector<PuntoTracciato>& kept,
-                     const analysis::SlideFigures& figures, const QByteArray& between)
+                     const analysis::SlideFigures& figures, const QByteArray& between,
+                     const QByteArray& after)
 {
     const QByteArray prefix = QByteArray::number(slide) + ',' + field(file) + ',';
     const std::vector<analysis::MotionRecord>& motion = figures.motion.records;
@@ -92,9 +93,25 @@ QByteArray slideRows(int slide, const QByteArray& file, const std::vector<PuntoT
         rows += ',';
         if (i < motion.size())
             rows += numberText(motion[i].angle, 3);
+        rows += after;
         rows += '\n';
     }
     return rows;
+}
+
+QByteArray slideColumns()
+{
+    return QByteArrayLiteral("frames,fps,name,player,shot,comment,hidden,reference");
+}
+
+QByteArray slideFields(const SlideFields& f)
+{
+    const auto flag = [](bool on) {
+        return on ? QByteArrayLiteral(",1") : QByteArrayLiteral(",0");
+    };
+    return ',' + (f.frames > 0 ? QByteArray::number(f.frames) : QByteArray()) + ',' +
+           numberText(f.fps, 6) + ',' + field(f.name) + ',' + field(f.player) + ',' +
+           field(f.shot) + ',' + field(f.comment) + flag(f.hidden) + flag(f.reference);
 }
 
 } // namespace slidecsv

@@ -46,6 +46,30 @@ QByteArray startedText(const QDateTime& started);
 // row ended by a line break.
 QByteArray slideRows(int slide, const QByteArray& file, const std::vector<PuntoTracciato>& kept,
                      const analysis::SlideFigures& figures,
-                     const QByteArray& between = QByteArray());
+                     const QByteArray& between = QByteArray(),
+                     const QByteArray& after = QByteArray());
+
+// What the window's export and session file add to a slide's rows, after
+// its records' columns: the frames analysed and their rate, and what the
+// user said of the slide. One place writes them and names them, so that
+// files read them back by name.
+struct SlideFields
+{
+    // 0 and NaN when not known: written empty.
+    int frames = 0;
+    double fps = 0.0;
+    // Empty: the slide's own name ("Slide N").
+    QString name;
+    QString player;
+    QString shot;
+    QString comment;
+    bool hidden = false;
+    bool reference = false;
+};
+// The columns, without a leading comma or line break:
+// frames,fps,name,player,shot,comment,hidden,reference
+QByteArray slideColumns();
+// The fields, each led by its comma; flags as 0 and 1.
+QByteArray slideFields(const SlideFields& fields);
 
 } // namespace slidecsv

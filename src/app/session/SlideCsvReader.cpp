@@ -12,6 +12,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <limits>
 #include <optional>
 #include <utility>
 
@@ -190,7 +191,21 @@ const char* const kRequired[] = {"slide", "file",     "frame",    "x",
 struct Columns
 {
     int slide = -1, file = -1, frame = -1, x = -1, y = -1, limiteSx = -1, limiteDx = -1,
-        distanzaRelativa = -1, source = -1, started = -1, time = -1, angle = -1;
+        distanzaRelativa = -1, source = -1, started = -1, time = -1, angle = -1, frames = -1,
+        fps = -1, name = -1, player = -1, shot = -1, comment = -1, hidden = -1, reference = -1;
+};
+
+// A slide's own fields on one row, as read.
+struct RowSlideFields
+{
+    int frames = 0;
+    double fps = std::numeric_limits<double>::quiet_NaN();
+    QString name;
+    QString player;
+    QString shot;
+    QString comment;
+    bool hidden = false;
+    bool reference = false;
 };
 
 // Reads one data row into the slide it belongs to.
@@ -278,6 +293,51 @@ public:
             if (!started.isValid())
                 return fault(ReadProblem::BadStart, "started");
         }
+        RowSlideFields own;
+        if (c_.frames >= 0 && !row.fields[c_.frames].isEmpty()) {
+            const std::optional<int> frames = integer(c_.frames);
+            if (!frames || *frames < 0)
+                return fault(ReadProblem::BadNumber, "frames");
+            own.frames = *frames;
+        }
+        if (c_.fps >= 0 && !row.fields[c_.fps].isEmpty()) {
+            const std::optional<double> fps = parseNumber<double>(row.fields[c_.fps]);
+            if (!fps || *fps <= 0)
+                return fault(ReadProblem::BadNumber, "fps");
+            own.fps = *fps;
+        }
+        const struct
+        {
+            int column;
+            const char* name;
+            QString* text;
+        } texts[] = {{c_.name, "name", &own.name},
+                     {c_.player, "player", &own.player},
+                     {c_.shot, "shot", &own.shot},
+                     {c_.comment, "comment", &own.comment}};
+        for (const auto& t : texts) {
+            if (t.column < 0)
+                continue;
+            if (!isUtf8(row.fields[t.column]))
+                return fault(ReadProblem::NotUtf8, t.name);
+            *t.text = QString::fromUtf8(row.fields[t.column]);
+        }
+        const struct
+        {
+            int column;
+            const char* name;
+            bool* flag;
+        } flags[] = {{c_.hidden, "hidden", &own.hidden},
+                     {c_.reference, "reference", &own.reference}};
+        for (const auto& f : flags) {
+            if (f.column < 0)
+                continue;
+            const QByteArray& value = row.fields[f.column];
+            if (value == "1")
+                *f.flag = true;
+            else if (!value.isEmpty() && value != "0")
+                return fault(ReadProblem::BadFlag, f.name);
+        }
         const QByteArray& file = row.fields[c_.file];
 
         // A new slide, or the next row of the one being read.
@@ -294,6 +354,14 @@ public:
             s.source = source;
             s.started = started;
             s.line = row.line;
+            s.frames = own.frames;
+            s.fps = own.fps;
+            s.name = own.name;
+            s.player = own.player;
+            s.shot = own.shot;
+            s.comment = own.comment;
+            s.hidden = own.hidden;
+            s.reference = own.reference;
             slides.push_back(std::move(s));
         } else {
             const ReadSlide& s = slides.back();
@@ -303,6 +371,26 @@ public:
                 return fault(ReadProblem::SlideChanges, "source");
             if (s.started != started || s.started.offsetFromUtc() != started.offsetFromUtc())
                 return fault(ReadProblem::SlideChanges, "started");
+            // The slide's own fields are the same on all its rows.
+            const auto sameNumber = [](double a, double b) {
+                return a == b || (std::isnan(a) && std::isnan(b));
+            };
+            if (s.frames != own.frames)
+                return fault(ReadProblem::SlideChanges, "frames");
+            if (!sameNumber(s.fps, own.fps))
+                return fault(ReadProblem::SlideChanges, "fps");
+            if (s.name != own.name)
+                return fault(ReadProblem::SlideChanges, "name");
+            if (s.player != own.player)
+                return fault(ReadProblem::SlideChanges, "player");
+            if (s.shot != own.shot)
+                return fault(ReadProblem::SlideChanges, "shot");
+            if (s.comment != own.comment)
+                return fault(ReadProblem::SlideChanges, "comment");
+            if (s.hidden != own.hidden)
+                return fault(ReadProblem::SlideChanges, "hidden");
+            if (s.reference != own.reference)
+                return fault(ReadProblem::SlideChanges, "reference");
             // A time on every row of a slide, or on none.
             if (s.times.empty() != !time)
                 return fault(ReadProblem::PartialColumn, "time");
@@ -375,6 +463,14 @@ ReadResult readSlides(const QByteArray& text, const ReadProgress& progress)
     c.started = places.value("started", -1);
     c.time = places.value("time", -1);
     c.angle = places.value("angle", -1);
+    c.frames = places.value("frames", -1);
+    c.fps = places.value("fps", -1);
+    c.name = places.value("name", -1);
+    c.player = places.value("player", -1);
+    c.shot = places.value("shot", -1);
+    c.comment = places.value("comment", -1);
+    c.hidden = places.value("hidden", -1);
+    c.reference = places.value("reference", -1);
     result.hasSource = c.source >= 0;
     result.hasStarted = c.started >= 0;
     result.hasTime = c.time >= 0;
@@ -442,6 +538,45 @@ ReadResult readSlideFile(const QString& path, const ReadProgress& progress)
         return result;
     }
     return readSlides(text, progress);
+}
+
+int countSlides(const QString& path)
+{
+    QFile file(path);
+    if (!QFileInfo(path).isFile() || file.size() > kMaxReadBytes || !file.open(QIODevice::ReadOnly))
+        return -1;
+    const QByteArray text = file.readAll();
+    int start = 0;
+    int column = -1;
+    int slides = 0;
+    QByteArray last;
+    while (start < text.size()) {
+        int end = text.indexOf('\n', start);
+        if (end < 0)
+            end = text.size();
+        const QByteArray line = text.mid(start, end - start).trimmed();
+        start = end + 1;
+        if (line.isEmpty())
+            continue;
+        const QList<QByteArray> fields = line.split(',');
+        if (column < 0) {
+            QByteArray first = fields.value(0);
+            if (first.startsWith("\xEF\xBB\xBF"))
+                first = first.mid(3);
+            column = first == "slide" ? 0 : fields.indexOf("slide");
+            if (column < 0)
+                return -1;
+            continue;
+        }
+        // The columns before the slide's hold no comma in the files written
+        // here (it comes first).
+        const QByteArray number = fields.value(column);
+        if (number != last) {
+            ++slides;
+            last = number;
+        }
+    }
+    return column < 0 ? -1 : slides;
 }
 
 } // namespace slidecsv

@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <functional>
+#include <limits>
 #include <vector>
 
 // Reading the slides' CSV back: the window's export, a session file or the
@@ -56,6 +57,8 @@ enum class ReadProblem {
     // not finite or out of range (column): a coordinate outside a frame
     // (0 to kMaxFrameSide - 1), a negative frame number.
     BadNumber,
+    // A flag (hidden, reference) that is not 0, 1 or empty (column).
+    BadFlag,
     // The started field is not a time such as 2024-03-01T18:04:05+01:00.
     BadStart,
     // A slide's rows do not follow one another: its number comes back after
@@ -101,6 +104,16 @@ struct ReadSlide
     // NaN on a record whose marker was not found in its frame.
     std::vector<double> times;
     std::vector<double> angles;
+    // The slide's own columns, when the file has them: frames analysed and
+    // their rate (0 and NaN when not given), and what the user said of it.
+    int frames = 0;
+    double fps = std::numeric_limits<double>::quiet_NaN();
+    QString name;
+    QString player;
+    QString shot;
+    QString comment;
+    bool hidden = false;
+    bool reference = false;
     // The line of its first row.
     qint64 line = 0;
 };
@@ -127,5 +140,11 @@ using ReadProgress = std::function<bool(qint64 done, qint64 total)>;
 ReadResult readSlides(const QByteArray& text, const ReadProgress& progress = {});
 // Reads a file, refusing one larger than kMaxReadBytes before reading it.
 ReadResult readSlideFile(const QString& path, const ReadProgress& progress = {});
+
+// How many slides a file holds, counted quickly from its slide column (runs
+// of rows of one number), for a list of files; -1 when the file cannot be
+// read or has no slide column. The file is not checked as readSlideFile
+// checks it.
+int countSlides(const QString& path);
 
 } // namespace slidecsv

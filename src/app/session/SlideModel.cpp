@@ -14,8 +14,8 @@
 #include <optional>
 #include <utility>
 
-PlotSlide slideFromFile(slidecsv::ReadSlide read, bool fileHasAngles,
-                        const QString& sourceWhenNone, const analysis::AnalysisSettings& settings)
+PlotSlide slideFromFile(slidecsv::ReadSlide read, bool fileHasAngles, const QString& sourceWhenNone,
+                        const analysis::AnalysisSettings& settings)
 {
     PlotSlide s;
     s.number = read.slide;
@@ -28,6 +28,14 @@ PlotSlide slideFromFile(slidecsv::ReadSlide read, bool fileHasAngles,
     if (s.source.isEmpty())
         s.source = read.file.isEmpty() ? sourceWhenNone : QFile::decodeName(read.file);
     s.started = read.started;
+    s.frames = read.frames;
+    s.fps = read.fps;
+    s.name = read.name;
+    s.player = read.player;
+    s.shot = read.shot;
+    s.comment = read.comment;
+    s.visible = !read.hidden;
+    s.markedReference = read.reference;
     s.records = std::move(read.records);
     s.times = std::move(read.times);
     s.angles = std::move(read.angles);
@@ -141,8 +149,8 @@ QString SlideModel::note(int row) const
     QStringList notes;
     if (c.nominalTimes)
         notes << tr("tempi a frequenza nominale");
-    if (c.tiltUnknown)
-        notes << tr("camera dall'alto presunta");
+    // That the camera is taken to look straight down holds for most slides,
+    // too short to tell its tilt: the tooltips say it, not every row.
     if (c.stoppedInView)
         notes << tr("pietra ferma nell'immagine");
     if (c.speedUncertain)
@@ -165,8 +173,14 @@ QString SlideModel::difference(int row, int column) const
     const analysis::SlideMotion& theirs = slides_[static_cast<std::size_t>(reference)].motion;
     if (column == SpeedColumn && mine.speed && theirs.speed)
         return signedNumber(*mine.speed - *theirs.speed, 2);
-    if (column == TurnRateColumn && mine.turnRate && theirs.turnRate)
+    // Turn rates are compared only in the same way of turning: a clockwise
+    // rate less a counter-clockwise one means nothing.
+    if (column == TurnRateColumn && mine.turnRate && theirs.turnRate && mine.turnDirection &&
+        theirs.turnDirection) {
+        if (*mine.turnDirection != *theirs.turnDirection)
+            return tr("altro verso");
         return signedNumber(*mine.turnRate - *theirs.turnRate, 0);
+    }
     return QString();
 }
 
@@ -180,6 +194,12 @@ QVariant SlideModel::display(const PlotSlide& s, int row, int column) const
     switch (column) {
     case NameColumn:
         return displayName(row);
+    case PlayerColumn:
+        return s.player;
+    case ShotColumn:
+        return s.shot;
+    case CommentColumn:
+        return s.comment;
     case SourceColumn:
         return s.source;
     case StartedColumn:
@@ -222,6 +242,10 @@ QVariant SlideModel::sortValue(const PlotSlide& s, int row, int column) const
         return s.style;
     case NameColumn:
         return displayName(row);
+    case PlayerColumn:
+    case ShotColumn:
+    case CommentColumn:
+        return display(s, row, column).toString().isEmpty() ? QVariant() : display(s, row, column);
     case SourceColumn:
         return s.source;
     case StartedColumn:
@@ -254,8 +278,7 @@ QVariant SlideModel::data(const QModelIndex& index, int role) const
     case Qt::DisplayRole:
         return display(s, row, index.column());
     case Qt::EditRole:
-        return index.column() == NameColumn ? QVariant(displayName(row))
-                                            : display(s, row, index.column());
+        return display(s, row, index.column());
     case Qt::CheckStateRole:
         if (index.column() == VisibleColumn)
             return s.visible ? Qt::Checked : Qt::Unchecked;
@@ -263,8 +286,12 @@ QVariant SlideModel::data(const QModelIndex& index, int role) const
     case Qt::ToolTipRole:
         if (index.column() == NoteColumn && !s.records.empty() && !s.times.empty())
             return motionNote(s.motion);
-        if (index.column() == NoteColumn || index.column() == SourceColumn)
+        if (index.column() == NoteColumn || index.column() == SourceColumn ||
+            index.column() == CommentColumn || index.column() == NameColumn)
             return display(s, row, index.column());
+        if (index.column() == TurnRateColumn &&
+            difference(row, index.column()) == tr("altro verso"))
+            return tr("Il riferimento gira nell'altro verso: le rotazioni non si confrontano");
         if (index.column() == StartedColumn && s.started.isValid())
             return QLocale().toString(s.started, QLocale::LongFormat);
         break;
@@ -278,7 +305,7 @@ QVariant SlideModel::data(const QModelIndex& index, int role) const
     case StyleRole:
         return s.style;
     case ReferenceRole:
-        return s.number == referenceNumber_;
+        return isReference(s);
     default:
         break;
     }
@@ -300,6 +327,12 @@ QVariant SlideModel::headerData(int section, Qt::Orientation orientation, int ro
         return tr("Colore");
     case NameColumn:
         return tr("Nome");
+    case PlayerColumn:
+        return tr("Giocatore");
+    case ShotColumn:
+        return tr("Tiro");
+    case CommentColumn:
+        return tr("Commento");
     case SourceColumn:
         return tr("Sorgente");
     case StartedColumn:
@@ -329,7 +362,8 @@ Qt::ItemFlags SlideModel::flags(const QModelIndex& index) const
     Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
     if (index.column() == VisibleColumn)
         f |= Qt::ItemIsUserCheckable;
-    if (index.column() == NameColumn)
+    if (index.column() == NameColumn || index.column() == PlayerColumn ||
+        index.column() == ShotColumn || index.column() == CommentColumn)
         f |= Qt::ItemIsEditable;
     return f;
 }
@@ -340,13 +374,32 @@ bool SlideModel::setData(const QModelIndex& index, const QVariant& value, int ro
         return false;
     if (index.column() == VisibleColumn && role == Qt::CheckStateRole)
         return setVisible(index.row(), value.toInt() == Qt::Checked);
-    if (index.column() == NameColumn && role == Qt::EditRole)
+    if (role != Qt::EditRole)
+        return false;
+    switch (index.column()) {
+    case NameColumn:
         return setName(index.row(), value.toString());
+    case PlayerColumn:
+        return setPlayer(index.row(), value.toString());
+    case ShotColumn:
+        return setShot(index.row(), value.toString());
+    case CommentColumn:
+        return setComment(index.row(), value.toString());
+    default:
+        break;
+    }
     return false;
+}
+
+void SlideModel::identify(PlotSlide& slide)
+{
+    if (slide.id == 0)
+        slide.id = nextId_++;
 }
 
 void SlideModel::append(PlotSlide slide)
 {
+    identify(slide);
     if (slide.number < 0)
         slide.number = nextNumber_;
     nextNumber_ = std::max(nextNumber_, slide.number + 1);
@@ -369,11 +422,25 @@ void SlideModel::appendFromFile(std::vector<PlotSlide> slides)
         next = std::max(next, s.number + 1);
     }
     nextNumber_ = next;
+    for (PlotSlide& s : slides)
+        identify(s);
+    // A file's reference is the reference when there is none yet.
+    quint64 reference = 0;
+    if (referenceId_ == 0 || rowOf(referenceId_) < 0)
+        for (const PlotSlide& s : slides)
+            if (s.markedReference) {
+                reference = s.id;
+                break;
+            }
     const int first = rowCount();
     beginInsertRows(QModelIndex(), first, first + static_cast<int>(slides.size()) - 1);
-    for (PlotSlide& s : slides)
+    for (PlotSlide& s : slides) {
+        s.markedReference = false;
         slides_.push_back(std::move(s));
+    }
     endInsertRows();
+    if (reference != 0)
+        setReference(rowOf(reference));
 }
 
 std::vector<SlideModel::Taken> SlideModel::take(QList<int> rows)
@@ -419,8 +486,70 @@ void SlideModel::clear()
     beginResetModel();
     slides_.clear();
     nextNumber_ = 0;
-    referenceNumber_ = -1;
+    referenceId_ = 0;
     endResetModel();
+}
+
+SlideModel::Cleared SlideModel::takeAll()
+{
+    Cleared cleared;
+    cleared.reference = referenceId_;
+    cleared.nextNumber = nextNumber_;
+    for (std::size_t i = 0; i < slides_.size(); ++i)
+        cleared.slides.push_back({static_cast<int>(i), std::move(slides_[i])});
+    slides_.clear();
+    clear();
+    return cleared;
+}
+
+void SlideModel::restoreCleared(const Cleared& cleared)
+{
+    if (cleared.slides.empty())
+        return;
+    const int count = static_cast<int>(cleared.slides.size());
+    beginInsertRows(QModelIndex(), 0, count - 1);
+    std::vector<PlotSlide> back;
+    back.reserve(slides_.size() + cleared.slides.size());
+    for (const Taken& t : cleared.slides)
+        back.push_back(t.slide);
+    // The slides added since follow, numbered and drawn as if they had come
+    // after the ones brought back.
+    int next = cleared.nextNumber;
+    for (const Taken& t : cleared.slides)
+        next = std::max(next, t.slide.number + 1);
+    int style = count;
+    for (PlotSlide& s : slides_) {
+        s.number = next++;
+        s.style = style++;
+        back.push_back(std::move(s));
+    }
+    slides_ = std::move(back);
+    nextNumber_ = next;
+    endInsertRows();
+    if (cleared.reference != 0 && rowOf(cleared.reference) >= 0)
+        referenceId_ = cleared.reference;
+    emitFiguresChanged();
+    QList<quint64> ids;
+    for (const PlotSlide& s : slides_)
+        ids << s.id;
+    emit slidesEdited(ids);
+}
+
+bool SlideModel::setVideo(int row, const QString& path)
+{
+    if (row < 0 || row >= rowCount())
+        return false;
+    PlotSlide& s = slides_[static_cast<std::size_t>(row)];
+    s.video = path;
+    // A video slide names its file; a camera slide's source stays the
+    // camera, its recording is its video.
+    if (!s.file.isEmpty()) {
+        s.file = QFile::encodeName(path);
+        s.source = path;
+    }
+    emit dataChanged(index(row, 0), index(row, ColumnCount - 1));
+    emit slidesEdited({s.id});
+    return true;
 }
 
 bool SlideModel::setVisible(int row, bool visible)
@@ -433,6 +562,7 @@ bool SlideModel::setVisible(int row, bool visible)
         // The whole row: a hidden slide's cells are drawn greyed.
         emit dataChanged(index(row, 0), index(row, ColumnCount - 1),
                          {Qt::CheckStateRole, SortRole});
+        emit slidesEdited({s.id});
     }
     return true;
 }
@@ -449,26 +579,87 @@ bool SlideModel::setName(int row, const QString& name)
     if (s.name != kept) {
         s.name = kept;
         emit dataChanged(index(row, NameColumn), index(row, NameColumn));
+        emit slidesEdited({s.id});
     }
     return true;
 }
 
+bool SlideModel::setText(int row, int column, QString PlotSlide::*field, const QString& value)
+{
+    if (row < 0 || row >= rowCount())
+        return false;
+    PlotSlide& s = slides_[static_cast<std::size_t>(row)];
+    // Blanks around the text, and line breaks, are no part of it.
+    const QString kept = column == CommentColumn ? value.trimmed() : value.simplified();
+    if (s.*field != kept) {
+        s.*field = kept;
+        emit dataChanged(index(row, column), index(row, column));
+        emit slidesEdited({s.id});
+    }
+    return true;
+}
+
+bool SlideModel::setPlayer(int row, const QString& player)
+{
+    return setText(row, PlayerColumn, &PlotSlide::player, player);
+}
+
+bool SlideModel::setShot(int row, const QString& shot)
+{
+    return setText(row, ShotColumn, &PlotSlide::shot, shot);
+}
+
+bool SlideModel::setComment(int row, const QString& comment)
+{
+    return setText(row, CommentColumn, &PlotSlide::comment, comment);
+}
+
+int SlideModel::rowOf(quint64 id) const
+{
+    if (id == 0)
+        return -1;
+    for (std::size_t i = 0; i < slides_.size(); ++i)
+        if (slides_[i].id == id)
+            return static_cast<int>(i);
+    return -1;
+}
+
+QStringList SlideModel::players() const
+{
+    QStringList names;
+    for (const PlotSlide& s : slides_)
+        if (!s.player.isEmpty() && !names.contains(s.player))
+            names << s.player;
+    return names;
+}
+
+QStringList SlideModel::shotsOf(const QString& player) const
+{
+    QStringList shots;
+    for (const PlotSlide& s : slides_)
+        if (s.player == player && !s.shot.isEmpty() && !shots.contains(s.shot))
+            shots << s.shot;
+    return shots;
+}
+
 void SlideModel::setReference(int row)
 {
-    const int number =
-        row >= 0 && row < rowCount() ? slides_[static_cast<std::size_t>(row)].number : -1;
-    if (number == referenceNumber_)
+    const quint64 id = row >= 0 && row < rowCount() ? slides_[static_cast<std::size_t>(row)].id : 0;
+    if (id == referenceId_)
         return;
-    referenceNumber_ = number;
+    QList<quint64> changed;
+    if (referenceId_ != 0)
+        changed << referenceId_;
+    if (id != 0)
+        changed << id;
+    referenceId_ = id;
     emitFiguresChanged();
+    emit slidesEdited(changed);
 }
 
 int SlideModel::referenceRow() const
 {
-    for (std::size_t i = 0; i < slides_.size(); ++i)
-        if (slides_[i].number == referenceNumber_)
-            return static_cast<int>(i);
-    return -1;
+    return rowOf(referenceId_);
 }
 
 void SlideModel::emitFiguresChanged()
@@ -479,7 +670,8 @@ void SlideModel::emitFiguresChanged()
 
 QByteArray SlideModel::exportHeader()
 {
-    return slidecsv::recordColumns() + ",source,started," + slidecsv::motionColumns() + '\n';
+    return slidecsv::recordColumns() + ",source,started," + slidecsv::motionColumns() + ',' +
+           slidecsv::slideColumns() + '\n';
 }
 
 analysis::SlideFigures SlideModel::figuresOf(const PlotSlide& s)
@@ -491,8 +683,17 @@ analysis::SlideFigures SlideModel::figuresOf(const PlotSlide& s)
     return figures;
 }
 
-QByteArray SlideModel::slideRows(const PlotSlide& s, int number)
+QByteArray SlideModel::slideRows(const PlotSlide& s, int number, bool reference)
 {
+    slidecsv::SlideFields own;
+    own.frames = s.frames;
+    own.fps = s.fps;
+    own.name = s.name;
+    own.player = s.player;
+    own.shot = s.shot;
+    own.comment = s.comment;
+    own.hidden = !s.visible;
+    own.reference = reference;
     // The rows' times and angles are the slide's own, as captured or as read.
     analysis::SlideFigures written;
     written.times = s.times;
@@ -501,13 +702,14 @@ QByteArray SlideModel::slideRows(const PlotSlide& s, int number)
         written.motion.records[i].angle = s.angles[i];
     return slidecsv::slideRows(number, s.file, s.records, written,
                                ',' + slidecsv::field(s.source) + ',' +
-                                   slidecsv::startedText(s.started));
+                                   slidecsv::startedText(s.started),
+                               slidecsv::slideFields(own));
 }
 
 QByteArray SlideModel::exportCsv() const
 {
     QByteArray csv = exportHeader();
     for (const PlotSlide& s : slides_)
-        csv += slideRows(s, s.number);
+        csv += slideRows(s, s.number, isReference(s));
     return csv;
 }

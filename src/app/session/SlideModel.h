@@ -9,6 +9,7 @@
 #include <QDateTime>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <limits>
 #include <vector>
@@ -21,6 +22,13 @@ struct ReadSlide;
 // user shows it.
 struct PlotSlide
 {
+    // The slide's identity while the program runs: given by the model when
+    // the slide is first added (0 until then), kept through Delete, Reset
+    // and their undo, never given to another slide.
+    quint64 id = 0;
+    // Its number in the session file (its slide column there); -1 when the
+    // session file does not hold it (a slide read from a file).
+    int sessionIndex = -1;
     // The number the slide goes by until Reset: its name "Slide N" until
     // renamed and the slide column of the export. Below 0 when added: the
     // model gives the next one.
@@ -53,7 +61,14 @@ struct PlotSlide
     analysis::SlideMotion motion;
     // Empty: "Slide N".
     QString name;
+    // Who threw it, which shot it was, and anything else the coach noted.
+    QString player;
+    QString shot;
+    QString comment;
     bool visible = true;
+    // Read from a file that marks it as the reference: it becomes the
+    // reference when it is added and there is none.
+    bool markedReference = false;
 };
 
 // A slide read from a file, with its motion fitted again from its records.
@@ -68,8 +83,8 @@ struct PlotSlide
 // slide a source that is a file's absolute path (a session file names the
 // recording there).
 // The fit takes the settings the slides to come are analysed with.
-PlotSlide slideFromFile(slidecsv::ReadSlide read, bool fileHasAngles,
-                        const QString& sourceWhenNone, const analysis::AnalysisSettings& settings);
+PlotSlide slideFromFile(slidecsv::ReadSlide read, bool fileHasAngles, const QString& sourceWhenNone,
+                        const analysis::AnalysisSettings& settings);
 
 // The slides on the plot, in the order of their curves: row i is the plot's
 // graph i. Views read the slides through the table's columns; the window, the
@@ -85,14 +100,17 @@ public:
         VisibleColumn,
         ColourColumn,
         NameColumn,
-        SourceColumn,
-        StartedColumn,
-        PointsColumn,
+        PlayerColumn,
+        ShotColumn,
         SpeedColumn,
         TurnRateColumn,
         DirectionColumn,
         TurnsColumn,
+        PointsColumn,
+        StartedColumn,
+        SourceColumn,
         NoteColumn,
+        CommentColumn,
         ColumnCount
     };
     enum Role {
@@ -111,6 +129,14 @@ public:
         int row = 0;
         PlotSlide slide;
     };
+    // Every slide taken out by Reset, with the reference and the numbering
+    // then, so that undo puts the table back as it was.
+    struct Cleared
+    {
+        std::vector<Taken> slides;
+        quint64 reference = 0;
+        int nextNumber = 0;
+    };
 
     explicit SlideModel(QObject* parent = nullptr);
 
@@ -128,9 +154,18 @@ public:
 
     bool setVisible(int row, bool visible);
     bool setName(int row, const QString& name);
+    bool setPlayer(int row, const QString& player);
+    bool setShot(int row, const QString& shot);
+    bool setComment(int row, const QString& comment);
     // The slide the others are compared with; -1: none.
     void setReference(int row);
     int referenceRow() const;
+    // The row of the slide with this id; -1 when it is not in the model.
+    int rowOf(quint64 id) const;
+    // The players named, and the shots named for a player, in the order
+    // they were first given.
+    QStringList players() const;
+    QStringList shotsOf(const QString& player) const;
 
     // The number the next slide added gets.
     int nextNumber() const { return nextNumber_; }
@@ -140,16 +175,27 @@ public:
     QString note(int row) const;
 
     // The export of every slide, in order: the header
-    // slide,file,frame,x,y,limiteSx,limiteDx,distanzaRelativa,source,started,time,angle
+    // slide,file,frame,x,y,limiteSx,limiteDx,distanzaRelativa,source,started,time,angle,
+    // frames,fps,name,player,shot,comment,hidden,reference
     // and one row per record.
     QByteArray exportCsv() const;
     static QByteArray exportHeader();
     // One slide's rows of the export (and of the session file) under this
-    // number.
-    static QByteArray slideRows(const PlotSlide& slide, int number);
+    // number; reference: whether it is the reference slide.
+    static QByteArray slideRows(const PlotSlide& slide, int number, bool reference);
+    bool isReference(const PlotSlide& slide) const
+    {
+        return slide.id != 0 && slide.id == referenceId_;
+    }
+
     // The slide's times, frame rate and motion, as the summary rows take
     // them.
     static analysis::SlideFigures figuresOf(const PlotSlide& slide);
+
+signals:
+    // What the user says of these slides (name, player, shot, comment,
+    // visibility, reference) or where their video is changed.
+    void slidesEdited(const QList<quint64>& ids);
 
 private:
     friend class SlideSession;
@@ -169,6 +215,14 @@ private:
     void restore(const std::vector<Taken>& taken);
     // Removes every slide; numbering starts again at 0.
     void clear();
+    // Takes every slide out (Reset); restoreCleared() brings them back at
+    // their rows with their numbers, looks and the reference, before the
+    // slides added since, which then take the numbers and looks after
+    // them, as if the Reset had not been.
+    Cleared takeAll();
+    void restoreCleared(const Cleared& cleared);
+    // Where the slide's video is now (it was moved).
+    bool setVideo(int row, const QString& path);
 
     QVariant display(const PlotSlide& s, int row, int column) const;
     QVariant sortValue(const PlotSlide& s, int row, int column) const;
@@ -176,10 +230,14 @@ private:
     // columns; empty without one.
     QString difference(int row, int column) const;
     void emitFiguresChanged();
+    // Gives the slide an id when it has none.
+    void identify(PlotSlide& slide);
+    bool setText(int row, int column, QString PlotSlide::*field, const QString& value);
 
     std::vector<PlotSlide> slides_;
     int nextNumber_ = 0;
-    // The reference slide by its number (a number stays with its slide when
-    // rows move and comes back with it from restore()); -1: none.
-    int referenceNumber_ = -1;
+    // The reference slide by its id (it stays with its slide when rows move
+    // and comes back with it from restore()); 0: none.
+    quint64 referenceId_ = 0;
+    quint64 nextId_ = 1;
 };

@@ -75,8 +75,20 @@ public:
     std::vector<SlideModel::Taken> remove(const QList<int>& rows);
     void restore(const std::vector<SlideModel::Taken>& taken);
     // Reset: no slides; slideNr and the slides' numbering start again at 0.
-    // The session file keeps every slide.
-    void reset();
+    // The session file keeps every slide. What was taken out comes back with
+    // restoreReset() (Undo), before any slide added since.
+    SlideModel::Cleared reset();
+    void restoreReset(const SlideModel::Cleared& cleared);
+
+    // The slides among `slides` that the session has already (the same
+    // records of the same file or camera), by their index there.
+    QList<int> duplicatesOf(const std::vector<PlotSlide>& slides) const;
+    // The row of a slide whose video is this file (the same file under any
+    // name); -1 when none is.
+    int rowWithVideo(const QString& path) const;
+    // The slide's video was moved to path: the slide and its rows in the
+    // session file name it there.
+    bool relocateVideo(int row, const QString& path);
 
     // The export of every slide, and the summary, one row per slide.
     QByteArray exportCsv() const { return model_.exportCsv(); }
@@ -93,6 +105,13 @@ signals:
     void sessionFileWritten(bool written, const QString& error);
 
 private:
+    // A slide's rows in the session file, as they are to be written.
+    QByteArray sessionRows(const PlotSlide& slide) const;
+    // Writes again the session file's rows of these slides.
+    void rewriteSessionRows(const QList<quint64>& ids);
+    // Tells how a write of the session file went.
+    void noteWrite(bool written, const QString& error);
+
     SlideModel model_;
     std::unique_ptr<SessionLog> log_;
     // Slides written to the session file so far (Reset does not change it).

@@ -1,36 +1,10 @@
 #include "SlideSpread.h"
 
+#include "SlideGroups.h"
 #include "SlideModel.h"
 
-#include <algorithm>
-#include <cmath>
 #include <optional>
 #include <vector>
-
-namespace {
-
-FigureSpread spreadOf(const std::vector<double>& values)
-{
-    FigureSpread spread;
-    spread.count = static_cast<int>(values.size());
-    if (values.empty())
-        return spread;
-    double sum = 0.0;
-    for (double v : values)
-        sum += v;
-    spread.mean = sum / static_cast<double>(values.size());
-    double squares = 0.0;
-    for (double v : values)
-        squares += (v - spread.mean) * (v - spread.mean);
-    if (values.size() > 1)
-        spread.deviation = std::sqrt(squares / static_cast<double>(values.size() - 1));
-    const auto [low, high] = std::minmax_element(values.begin(), values.end());
-    spread.low = *low;
-    spread.high = *high;
-    return spread;
-}
-
-} // namespace
 
 SlideSpread spreadOfVisible(const SlideModel& model)
 {
@@ -51,8 +25,8 @@ SlideSpread spreadOfVisible(const SlideModel& model)
         add(rates, s.motion.turnRate);
         add(turns, s.motion.turns);
     }
-    summary.speed = spreadOf(speeds);
-    summary.turnRate = spreadOf(rates);
-    summary.turns = spreadOf(turns);
+    summary.speed = spreadOfValues(speeds);
+    summary.turnRate = spreadOfValues(rates);
+    summary.turns = spreadOfValues(turns);
     return summary;
 }

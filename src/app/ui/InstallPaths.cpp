@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QImageReader>
+#include <QLibraryInfo>
 #include <QStandardPaths>
 #include <QTranslator>
 
@@ -64,6 +65,20 @@ bool loadTranslation(QTranslator& translator, const QString& locale, const QStri
         if (translator.load(QDir(folder).filePath(name)))
             return true;
     return false;
+}
+
+QString toolkitTranslationsFolder()
+{
+#if QT_VERSION >= QT_VERSION_CHECK(6, 0, 0)
+    return QLibraryInfo::path(QLibraryInfo::TranslationsPath);
+#else
+    return QLibraryInfo::location(QLibraryInfo::TranslationsPath);
+#endif
+}
+
+bool loadToolkitTranslation(QTranslator& translator, const QString& language)
+{
+    return translator.load(QStringLiteral("qtbase_") + language, toolkitTranslationsFolder());
 }
 
 QIcon findWindowIcon(const QString& programDir)

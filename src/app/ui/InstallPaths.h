@@ -28,6 +28,14 @@ QString besideProgramTranslations(const QString& programDir);
 // language alone. False when no folder has one.
 bool loadTranslation(QTranslator& translator, const QString& locale, const QStringList& folders);
 
+// The folder of the toolkit's own translations, as the toolkit that runs the
+// program says (qtbase_<language>.qm for its dialogs and key names).
+QString toolkitTranslationsFolder();
+// Loads the toolkit's own translation into language (qtbase_<language>)
+// from that folder. False when it is not there (a system without Qt's
+// translations).
+bool loadToolkitTranslation(QTranslator& translator, const QString& language);
+
 // The window icon: "stone.ico" in the working directory when it can be read;
 // otherwise the desktop id's icon from the icon theme, or from the icons
 // installed in the prefix that holds the program in programDir. Null when

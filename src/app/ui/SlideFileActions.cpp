@@ -3,6 +3,7 @@
 #include "AnalysisSettings.h"
 #include "OutputFile.h"
 #include "RecentSessions.h"
+#include "SlideCsvReader.h"
 #include "SlideFileOpener.h"
 #include "SlideSession.h"
 #include "SorvaneCore.h"
@@ -13,13 +14,12 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QLocale>
 #include <QMenu>
 #include <QMessageBox>
 #include <QUrl>
 
-
-SlideFileActions::SlideFileActions(SlideSession& session, const Entries& entries,
-                                   QWidget* window)
+SlideFileActions::SlideFileActions(SlideSession& session, const Entries& entries, QWidget* window)
     : QObject(window), session_(session), window_(window), entries_(entries)
 {
     connect(entries_.openData, &QAction::triggered, this, &SlideFileActions::openData);
@@ -41,6 +41,8 @@ void SlideFileActions::updateActions()
 {
     entries_.exportData->setEnabled(session_.rowCount() > 0);
     entries_.exportSummary->setEnabled(session_.rowCount() > 0);
+    if (entries_.report != nullptr)
+        entries_.report->setEnabled(session_.rowCount() > 0);
 }
 
 void SlideFileActions::openData()
@@ -67,17 +69,35 @@ void SlideFileActions::fillRecentMenu()
         recent->addAction(tr("Nessuna sessione recente"))->setEnabled(false);
         return;
     }
+    const QLocale locale;
     for (const QString& path : paths) {
-        QString text = QDir::toNativeSeparators(path);
+        // Each session by its date and its slides, then its file's name.
+        const QFileInfo info(path);
+        QDateTime when = QDateTime::fromString(info.completeBaseName().left(19),
+                                               QStringLiteral("yyyy-MM-dd_HH-mm-ss"));
+        if (!when.isValid())
+            when = info.lastModified();
+        QString text;
+        if (!info.isFile()) {
+            text = tr("%1 (non c'è più)").arg(info.fileName());
+        } else {
+            const int slides = slidecsv::countSlides(path);
+            text = slides < 0 ? tr("%1 · %2").arg(locale.toString(when, QLocale::ShortFormat),
+                                                  info.fileName())
+                              : tr("%1 · %2 slide · %3")
+                                    .arg(locale.toString(when, QLocale::ShortFormat))
+                                    .arg(slides)
+                                    .arg(info.fileName());
+        }
         text.replace(QLatin1Char('&'), QStringLiteral("&&"));
         QAction* action = recent->addAction(text);
-        action->setEnabled(QFileInfo(path).isFile());
+        action->setStatusTip(QDir::toNativeSeparators(path));
+        action->setEnabled(info.isFile());
         connect(action, &QAction::triggered, this, [this, path] { openDataFile(path); });
     }
 }
 
-void SlideFileActions::saveCsv(const QString& title, const QByteArray& csv,
-                               const QString& failure)
+void SlideFileActions::saveCsv(const QString& title, const QByteArray& csv, const QString& failure)
 {
     QString fileName =
         QFileDialog::getSaveFileName(window_, title, QDir::currentPath(), tr("Dati CSV (*.csv)"));
@@ -120,4 +140,3 @@ void SlideFileActions::openSessionsFolder()
         !QDesktopServices::openUrl(QUrl::fromLocalFile(folder)))
         emit note(tr("Impossibile aprire la cartella %1").arg(QDir::toNativeSeparators(folder)));
 }
-

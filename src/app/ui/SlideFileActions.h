@@ -26,6 +26,9 @@ public:
         QMenu* recent = nullptr;
         QAction* exportData = nullptr;
         QAction* exportSummary = nullptr;
+        // Offered only while the session has slides; what it does is the
+        // report's.
+        QAction* report = nullptr;
         QAction* sessionsFolder = nullptr;
     };
 

@@ -9,6 +9,7 @@
 #include <QEventLoop>
 #include <QMessageBox>
 #include <QProgressDialog>
+#include <QPushButton>
 #include <QTimer>
 
 #include <vector>
@@ -76,6 +77,9 @@ QString SlideFileOpener::errorText(const QString& path, const slidecsv::ReadErro
     case ReadProblem::BadNumber:
         reason = tr("nella colonna %1 non c'è un numero valido").arg(column);
         break;
+    case ReadProblem::BadFlag:
+        reason = tr("nella colonna %1 non c'è 0 o 1").arg(column);
+        break;
     case ReadProblem::BadStart:
         reason = tr("nella colonna %1 non c'è un'ora valida").arg(column);
         break;
@@ -130,7 +134,8 @@ SlideFileOpener::SlideFileOpener(const QString& path, SlideSession& session,
         work->error = read.error;
         if (work->cancelled)
             work->error.problem = slidecsv::ReadProblem::Cancelled;
-        QMetaObject::invokeMethod(this, [this] { done(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this] { done(); }, Qt::QueuedConnection);
     });
 
     poll_ = new QTimer(this);
@@ -148,8 +153,7 @@ SlideFileOpener::~SlideFileOpener()
 }
 
 SlideFileOpener* SlideFileOpener::start(const QString& path, SlideSession& session,
-                                        const analysis::AnalysisSettings& settings,
-                                        QWidget* parent)
+                                        const analysis::AnalysisSettings& settings, QWidget* parent)
 {
     return new SlideFileOpener(path, session, settings, parent);
 }
@@ -181,9 +185,9 @@ void SlideFileOpener::showProgress()
     if (fitTotal > 0)
         value += static_cast<int>(work_->fitDone * (kProgressSteps / 2) / fitTotal);
     if (progress_ == nullptr) {
-        progress_ = new QProgressDialog(
-            tr("Caricamento di %1…").arg(QDir::toNativeSeparators(path_)), tr("Annulla"), 0,
-            kProgressSteps, parent_);
+        progress_ =
+            new QProgressDialog(tr("Caricamento di %1…").arg(QDir::toNativeSeparators(path_)),
+                                tr("Annulla"), 0, kProgressSteps, parent_);
         progress_->setWindowTitle(tr("Sorvane"));
         progress_->setWindowModality(Qt::WindowModal);
         progress_->setMinimumDuration(kProgressAfterMs);
@@ -219,9 +223,38 @@ void SlideFileOpener::done()
                             QMessageBox::Ok, parent_);
             box.exec();
         } else {
-            added = static_cast<int>(work_->slides.size());
+            std::vector<PlotSlide> slides = std::move(work_->slides);
+            // Slides the plot has already (the same file opened twice, the
+            // session's own file) are added again only when the user says.
+            const QList<int> twice = session_.duplicatesOf(slides);
+            if (!twice.isEmpty()) {
+                const int total = static_cast<int>(slides.size());
+                QMessageBox box(QMessageBox::Question, tr("Sorvane"),
+                                twice.size() == total
+                                    ? tr("Le %1 slide di %2 sono già nel grafico.")
+                                          .arg(total)
+                                          .arg(QDir::toNativeSeparators(path_))
+                                    : tr("%1 delle %2 slide di %3 sono già nel grafico.")
+                                          .arg(twice.size())
+                                          .arg(total)
+                                          .arg(QDir::toNativeSeparators(path_)),
+                                QMessageBox::Ok | QMessageBox::Cancel, parent_);
+                box.setInformativeText(
+                    tr("Aggiungerle di nuovo le conta due volte nelle statistiche."));
+                box.button(QMessageBox::Ok)->setText(tr("Aggiungi di nuovo"));
+                box.button(QMessageBox::Cancel)
+                    ->setText(twice.size() == total ? tr("Non aggiungere")
+                                                    : tr("Solo le slide nuove"));
+                box.setDefaultButton(QMessageBox::Cancel);
+                if (box.exec() != QMessageBox::Ok) {
+                    for (int i = twice.size() - 1; i >= 0; --i)
+                        slides.erase(slides.begin() + twice[i]);
+                }
+            }
+            added = static_cast<int>(slides.size());
             // One change: the table, the plot and the legend take them at once.
-            session_.addFromFile(std::move(work_->slides));
+            if (!slides.empty())
+                session_.addFromFile(std::move(slides));
         }
     }
     emit finished(added);

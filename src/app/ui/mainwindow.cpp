@@ -5,17 +5,22 @@
 #include "CameraList.h"
 #include "CoreNotices.h"
 #include "DisplayPlot.h"
+#include "IceKeys.h"
 #include "InstallPaths.h"
+#include "PlotLegend.h"
 #include "ProblemList.h"
 #include "ReviewControl.h"
 #include "RotationView.h"
+#include "SessionReport.h"
 #include "SettingsStore.h"
+#include "SlideCommands.h"
 #include "SlideFileActions.h"
 #include "SlidePlotSync.h"
 #include "SlideRecorder.h"
 #include "SlideSession.h"
 #include "SlideTableDock.h"
 #include "StatusMeters.h"
+#include "WindowLayout.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -68,8 +73,6 @@ QPushButton* makeButton(const QString& caption, QWidget* parent)
 // How long a passing note stays in the status bar.
 constexpr int kNoteMs = 10000;
 
-// Where the window's docks were left.
-const QString kWindowStateKey = QStringLiteral("window/state");
 // Whether camera slides are recorded (true when not set).
 const QString kRecordCameraKey = QStringLiteral("recording/cameraSlides");
 
@@ -113,6 +116,18 @@ MainWindow::MainWindow(QWidget* parent, const QStringList& videoFiles)
     connect(notices, &CoreNotices::slideHint, this,
             [this](const QString& message) { showStatusMessage(message); });
     connect(notices, &CoreNotices::recordingStopped, this, &MainWindow::recordingStopped);
+
+    commands_ = new SlideCommands(session_, this);
+    connect(commands_, &SlideCommands::note, this,
+            [this](const QString& text) { showStatusMessage(text, kNoteMs); });
+    connect(commands_, &SlideCommands::resetDone, this, [this] {
+        configurePlotView(widget_grafico);
+        widget_grafico->replot(QCustomPlot::rpRefreshHint);
+        // The last slide's line and its advice go with its curve.
+        slideMeter_->clear();
+    });
+    keys_ = new IceKeys(this);
+    connect(keys_, &IceKeys::startStopRequested, this, &MainWindow::on_button_start_clicked);
 
     createMenus(!videoFiles.isEmpty());
 
@@ -165,13 +180,10 @@ MainWindow::MainWindow(QWidget* parent, const QStringList& videoFiles)
     setCentralWidget(central);
     createStatusBar();
     createSlideViews();
-
-    // Where the user left the docks; else the table takes a third of the
-    // screen's height, once the maximised window is laid out.
-    if (!restoreState(openSettingsStore()->value(kWindowStateKey).toByteArray()))
-        QTimer::singleShot(0, this, [this, desktop] {
-            resizeDocks({slideTable_}, {desktop.height() / 3}, Qt::Vertical);
-        });
+    createSlideMenus();
+    // Where the user left the docks; else the table under the plot, the
+    // rotation view beside it.
+    layout_->restore();
 
     setAcceptDrops(true);
     setRunListener(this);
@@ -197,20 +209,28 @@ void MainWindow::createSlideViews()
     // marker's angle against time) in a tab beside it; the plot, its legend
     // and the rotation view kept in step with the session's slides.
     rotationView_ = new RotationView(this);
-    auto* rotationDock = new QDockWidget(tr("Rotazione"), this);
-    rotationDock->setObjectName(QStringLiteral("rotationDock"));
-    rotationDock->setWidget(rotationView_);
+    rotationDock_ = new QDockWidget(tr("Rotazione"), this);
+    rotationDock_->setObjectName(QStringLiteral("rotationDock"));
+    rotationDock_->setWidget(rotationView_);
     // Save writes the slide plot; the rotation view is saved from its own
-    // context menu.
+    // context menu, which also fits it to its lines again.
+    auto* fitRotation = new QAction(tr("&Adatta"), rotationView_);
+    connect(fitRotation, &QAction::triggered, rotationView_, &RotationView::fit);
+    rotationView_->addAction(fitRotation);
     auto* saveRotation = new QAction(tr("Salva grafico di rotazione…"), rotationView_);
     connect(saveRotation, &QAction::triggered, this, [this] { savePlotPicture(*rotationView_); });
     rotationView_->addAction(saveRotation);
     rotationView_->setContextMenuPolicy(Qt::ActionsContextMenu);
     plotSync_ = new SlidePlotSync(session_, *widget_grafico, rotationView_, this);
-    slideTable_ = new SlideTableDock(*plotSync_, this);
-    addDockWidget(Qt::BottomDockWidgetArea, slideTable_);
-    tabifyDockWidget(slideTable_, rotationDock);
-    slideTable_->raise();
+    slideTable_ = new SlideTableDock(*plotSync_, *commands_, this);
+    connect(slideTable_, &SlideTableDock::note, this,
+            [this](const QString& text) { showStatusMessage(text, kNoteMs); });
+    layout_ = new WindowLayout(*this, *slideTable_, *rotationDock_);
+    report_ = new SessionReport(*plotSync_, this);
+    report_->setSessionStart(QDateTime::currentDateTime());
+    connect(reportAction_, &QAction::triggered, report_, &SessionReport::writeAsked);
+    connect(report_, &SessionReport::note, this,
+            [this](const QString& text) { showStatusMessage(text, kNoteMs); });
     QAction* tableAction = slideTable_->toggleViewAction();
     tableAction->setText(tr("Tabella delle s&lide"));
     fileMenu->insertAction(sessionsAction_, tableAction);
@@ -226,6 +246,37 @@ void MainWindow::createSlideViews()
 
     connect(&session_, &SlideSession::slideFinished, this,
             [this](int row) { slideMeter_->slideFinished(session_.slide(row)); });
+}
+
+void MainWindow::createSlideMenus()
+{
+    // The slides' keys, each shown with its entry.
+    QMenu* slides = menuBar()->addMenu(tr("S&lide"));
+    slides->addAction(keys_->startStopAction());
+    slides->addSeparator();
+    slides->addAction(commands_->deleteLastAction());
+    slides->addAction(slideTable_->deleteAction());
+    slides->addAction(commands_->undoAction());
+    slides->addSeparator();
+    slides->addAction(commands_->resetAction());
+    auto* fit = new QAction(tr("Adatta i &grafici (Fit)"), this);
+    fit->setStatusTip(tr("Riportare il grafico delle slide e la rotazione alla vista normale"));
+    connect(fit, &QAction::triggered, this, &MainWindow::on_button_resize_clicked);
+    slides->addAction(fit);
+
+    QMenu* view = menuBar()->addMenu(tr("&Vista"));
+    QAction* legend = view->addAction(tr("Le&genda del grafico"));
+    legend->setCheckable(true);
+    legend->setChecked(true);
+    legend->setStatusTip(tr("Mostrare sotto il grafico la legenda delle slide"));
+    connect(legend, &QAction::toggled, this,
+            [this](bool shown) { plotSync_->legend().setFolded(!shown); });
+    view->addAction(slideTable_->toggleViewAction());
+    QAction* rotation = rotationDock_->toggleViewAction();
+    rotation->setText(tr("&Rotazione"));
+    view->addAction(rotation);
+    view->addSeparator();
+    view->addAction(layout_->restoreAction());
 }
 
 void MainWindow::createStatusBar()
@@ -272,11 +323,50 @@ void MainWindow::openVideoFiles(const QStringList& paths)
     QStringList files;
     for (const QString& path : paths)
         files << QFileInfo(path).absoluteFilePath();
+    files = askAboutDuplicates(files);
     if (files.isEmpty())
         return;
     fileActions_->setOpenFolder(QFileInfo(files.last()).absolutePath());
     analyseVideoFiles(files);
     showRunState();
+}
+
+QStringList MainWindow::askAboutDuplicates(const QStringList& paths)
+{
+    // A video is a duplicate when a slide on the plot comes from it, or it
+    // waits for its slide, or it came before in the same list.
+    QStringList fresh;
+    QStringList twice;
+    QStringList seen;
+    const auto sameName = [](const QString& path) {
+        const QString canonical = QFileInfo(path).canonicalFilePath();
+        return canonical.isEmpty() ? path : canonical;
+    };
+    for (const QString& path : paths) {
+        const QString name = sameName(path);
+        if (session_.rowWithVideo(path) >= 0 || seen.contains(name))
+            twice << path;
+        else
+            fresh << path;
+        seen << name;
+    }
+    if (twice.isEmpty())
+        return paths;
+    QStringList names;
+    for (const QString& path : twice)
+        names << QFileInfo(path).fileName();
+    QMessageBox box(QMessageBox::Question, tr("Sorvane"),
+                    twice.size() == 1 ? tr("Il video %1 è già nel grafico.").arg(names.first())
+                                      : tr("%1 video sono già nel grafico: %2.")
+                                            .arg(twice.size())
+                                            .arg(names.join(QStringLiteral(", "))),
+                    QMessageBox::Ok | QMessageBox::Cancel, this);
+    box.setInformativeText(tr("Aggiungerli di nuovo li conta due volte nelle statistiche."));
+    box.button(QMessageBox::Ok)->setText(tr("Aggiungi di nuovo"));
+    box.button(QMessageBox::Cancel)
+        ->setText(fresh.isEmpty() ? tr("Non aggiungere") : tr("Solo i video nuovi"));
+    box.setDefaultButton(QMessageBox::Cancel);
+    return box.exec() == QMessageBox::Ok ? paths : fresh;
 }
 
 void MainWindow::showRunState()
@@ -309,7 +399,7 @@ void MainWindow::startVideo()
 void MainWindow::closeEvent(QCloseEvent* event)
 {
     stopLoop();
-    openSettingsStore()->setValue(kWindowStateKey, saveState());
+    layout_->save();
     event->accept();
 }
 
@@ -332,6 +422,10 @@ void MainWindow::createMenus(bool videosGiven)
     files.exportSummary = new QAction(tr("Esporta &riepilogo…"), this);
     files.exportSummary->setStatusTip(
         tr("Scrivere velocità, rotazione e direzione delle slide del grafico in un file CSV"));
+    files.report = new QAction(tr("Re&port della sessione…"), this);
+    files.report->setStatusTip(
+        tr("Scrivere un PDF con grafici, tabella e statistiche delle slide, da stampare"));
+    reportAction_ = files.report;
     files.sessionsFolder = new QAction(tr("Apri &cartella sessioni"), this);
     files.sessionsFolder->setStatusTip(tr("Aprire la cartella dei file di sessione"));
     sessionsAction_ = files.sessionsFolder;
@@ -371,6 +465,7 @@ void MainWindow::createMenus(bool videosGiven)
     fileMenu->addAction(saveAction);
     fileMenu->addAction(files.exportData);
     fileMenu->addAction(files.exportSummary);
+    fileMenu->addAction(files.report);
     fileMenu->addAction(files.sessionsFolder);
     fileMenu->addAction(settingsAction);
     fileMenu->addAction(recordAction);
@@ -458,27 +553,41 @@ void MainWindow::cambiaSelezioneCamera(int nuovaSelezione)
 void MainWindow::on_button_start_clicked()
 {
     // The run state alone decides, never the caption. Stopping also drops the
-    // videos still waiting.
+    // videos still waiting. A camera that gives no frame gives no slide:
+    // START then says so and starts nothing.
+    if (getStato() != 1 && sourceGivesFrames_ == 0 && waitingVideoFiles() == 0) {
+        showStatusMessage(
+            cameraNames_.isEmpty()
+                ? tr("Nessuna camera collegata: START non avvia una slide. Aprire un video con "
+                     "File → Apri video… (Ctrl+O).")
+                : tr("La camera non dà immagini: START non avvia una slide. Controllare il "
+                     "collegamento, o aprire un video con File → Apri video… (Ctrl+O)."),
+            kNoteMs);
+        return;
+    }
     setStato(getStato() == 1 ? 0 : 1);
     showRunState();
 }
 
 void MainWindow::on_button_reset_clicked()
 {
-    // The session's slides go, their curves with them, and the next slide
-    // is slide 0 again; the session file keeps them all.
-    session_.reset();
-    configurePlotView(widget_grafico);
-    widget_grafico->replot(QCustomPlot::rpRefreshHint);
-    // The last slide's line and its advice go with its curve.
-    slideMeter_->clear();
-    statusBar()->clearMessage();
+    // The session's slides go, once the user says so, their curves with
+    // them, and the next slide is slide 0 again; the session file keeps them
+    // all, and Undo brings them back.
+    if (session_.rowCount() == 0) {
+        configurePlotView(widget_grafico);
+        widget_grafico->replot(QCustomPlot::rpRefreshHint);
+        slideMeter_->clear();
+        return;
+    }
+    commands_->askAndReset();
 }
 
 void MainWindow::on_button_resize_clicked()
 {
     configurePlotView(widget_grafico);
     widget_grafico->replot(QCustomPlot::rpRefreshHint);
+    rotationView_->fit();
 }
 
 void MainWindow::on_button_save_clicked()
@@ -518,6 +627,7 @@ void MainWindow::on_open_clicked()
 
 void MainWindow::frameRead(const cv::Mat& frame)
 {
+    sourceGivesFrames_ = frame.empty() ? 0 : 1;
     captureMeter_->frameRead(frame);
 }
 

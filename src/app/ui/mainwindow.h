@@ -8,6 +8,11 @@
 #include <array>
 
 class CaptureMeter;
+class IceKeys;
+class QDockWidget;
+class SessionReport;
+class SlideCommands;
+class WindowLayout;
 class ProblemList;
 class QAction;
 class QActionGroup;
@@ -78,6 +83,7 @@ private:
     QAction* exitAction = nullptr;
     // The File menu's entry the slide table's entry goes before.
     QAction* sessionsAction_ = nullptr;
+    QAction* reportAction_ = nullptr;
     QMenu* fileMenu = nullptr;
     QMenu* cameraMenu = nullptr;
     QActionGroup* cameraGroup = nullptr;
@@ -94,6 +100,14 @@ private:
     SlideFileActions* fileActions_ = nullptr;
     // The problems of recorded videos, listed without holding the batch up.
     ProblemList* problems_ = nullptr;
+    SlideCommands* commands_ = nullptr;
+    WindowLayout* layout_ = nullptr;
+    IceKeys* keys_ = nullptr;
+    SessionReport* report_ = nullptr;
+    QDockWidget* rotationDock_ = nullptr;
+    // Whether the source gave a frame when last read: 1 yes, 0 no, -1 not
+    // read yet.
+    int sourceGivesFrames_ = -1;
     SlideMeter* slideMeter_ = nullptr;
     CaptureMeter* captureMeter_ = nullptr;
     SessionWarning* sessionWarning_ = nullptr;
@@ -102,6 +116,11 @@ private:
     void createCameraMenu(const QStringList& cameras);
     void createStatusBar();
     void createSlideViews();
+    // The Slide and View menus, after the camera's.
+    void createSlideMenus();
+    // The videos among paths that the plot or the queue has already, asked
+    // about: the paths to open.
+    QStringList askAboutDuplicates(const QStringList& paths);
     // The caption of START/STOP for the run state now.
     void showRunState();
     // Asks where to write a PNG of this plot and writes it; says so when it

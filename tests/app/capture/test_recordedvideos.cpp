@@ -242,7 +242,7 @@ class TestRecordedVideos : public QObject
         exportAction->trigger();
         QList<QStringList> rows;
         if (!answerer.boxes.isEmpty() ||
-            !exportcsv::readRows(readBytes(file), exportcsv::kHeader, 12, rows))
+            !exportcsv::readRows(readBytes(file), exportcsv::kHeader, exportcsv::kColumns, rows))
             return {};
         return rows;
     }
@@ -392,8 +392,8 @@ private slots:
         QList<QStringList> session;
         QVERIFY(!window.sessionFile().isEmpty());
         QVERIFY(window.sessionFile().startsWith(QDir(dataHome).absolutePath()));
-        QVERIFY(
-            exportcsv::readRows(readBytes(window.sessionFile()), exportcsv::kHeader, 12, session));
+        QVERIFY(exportcsv::readRows(readBytes(window.sessionFile()), exportcsv::kHeader,
+                                    exportcsv::kColumns, session));
         compareWithTool(session, tool, two, {0, 1});
     }
 
@@ -443,8 +443,8 @@ private slots:
         QCOMPARE(m.captured(1).toInt(), expected.size());
         QCOMPARE(curvePoints(plot->graph(0)), rowPoints(expected));
         QList<QStringList> session;
-        QVERIFY(
-            exportcsv::readRows(readBytes(window.sessionFile()), exportcsv::kHeader, 12, session));
+        QVERIFY(exportcsv::readRows(readBytes(window.sessionFile()), exportcsv::kHeader,
+                                    exportcsv::kColumns, session));
         compareWithTool(session, expected, {longVideo}, {0}, false);
     }
 
@@ -618,7 +618,8 @@ private slots:
     }
 
     // A run that ends without a click puts the caption back to START, so the
-    // next click starts a run as the caption says.
+    // next click starts a run as the caption says; with no frame from the
+    // camera START starts none.
     void captionAfterARunThatEndsByItself_data()
     {
         QTest::addColumn<bool>("fromVideo");
@@ -635,9 +636,17 @@ private slots:
             buttonWithCaption(window, fromVideo ? QStringLiteral("STOP") : QStringLiteral("START"));
         QVERIFY(start);
         QStringList captions;
+        QString said;
         runUntil(
             window, out,
             [&] {
+                // A camera that gives no frame starts no run: the caption
+                // stays, and the status bar says why.
+                if (!fromVideo) {
+                    captions << start->text();
+                    said = window.statusBar()->currentMessage();
+                    return true;
+                }
                 if (getSlideNr() < captions.size() / 2 + 1 || getStato() != 0)
                     return false;
                 captions << start->text();
@@ -654,8 +663,14 @@ private slots:
             });
         if (QTest::currentTestFailed())
             return;
-        QCOMPARE(captions, (QStringList{QStringLiteral("START"), QStringLiteral("STOP"),
-                                        QStringLiteral("START")}));
+        if (fromVideo) {
+            QCOMPARE(captions, (QStringList{QStringLiteral("START"), QStringLiteral("STOP"),
+                                            QStringLiteral("START")}));
+        } else {
+            QCOMPARE(captions, QStringList{QStringLiteral("START")});
+            QCOMPARE(getSlideNr(), 0);
+            QVERIFY2(said.contains(QStringLiteral("START non avvia una slide")), qPrintable(said));
+        }
     }
 
     // Each slide is named in the legend; Reset clears it; the saved picture
@@ -710,7 +725,11 @@ private slots:
         QVERIFY(exportAction->isEnabled());
         QVERIFY(summaryAction->isEnabled());
         QVERIFY(!slideLine(window).isEmpty());
-        buttonWithCaption(window, QStringLiteral("Reset"))->click();
+        {
+            // Reset asks first; yes.
+            modalboxes::BoxAnswerer yes;
+            buttonWithCaption(window, QStringLiteral("Reset"))->click();
+        }
         QCOMPARE(plot->legend->itemCount(), 0);
         QVERIFY(!plot->legend->visible());
         QCOMPARE(slideLine(window), QString());
@@ -754,7 +773,11 @@ private slots:
         QCOMPARE(getSlideNr(), 3);
         QCOMPARE(readExport(window, QStringLiteral("ancora.csv")), all);
 
-        buttonWithCaption(window, QStringLiteral("Reset"))->click();
+        {
+            // Reset asks first; yes.
+            modalboxes::BoxAnswerer yes;
+            buttonWithCaption(window, QStringLiteral("Reset"))->click();
+        }
         QCOMPARE(table->model()->rowCount(), 0);
         QCOMPARE(plot->graphCount(), 0);
         {
@@ -951,8 +974,8 @@ private slots:
             QVERIFY(warning->isHidden());
             QCOMPARE(window.findChild<QCustomPlot*>(QStringLiteral("widget_grafico"))->graphCount(), 3);
             QList<QStringList> rows;
-            QVERIFY(
-                exportcsv::readRows(readBytes(window.sessionFile()), exportcsv::kHeader, 12, rows));
+            QVERIFY(exportcsv::readRows(readBytes(window.sessionFile()), exportcsv::kHeader,
+                                        exportcsv::kColumns, rows));
             QSet<QString> slides;
             for (const QStringList& row : rows)
                 slides.insert(row.first());
@@ -1045,8 +1068,8 @@ private slots:
             readExport(window, QStringLiteral("moto %1.csv").arg(refusedLast));
         compareWithTool(exported, tool, files, {0, 1, 2});
         QList<QStringList> session;
-        QVERIFY(
-            exportcsv::readRows(readBytes(window.sessionFile()), exportcsv::kHeader, 12, session));
+        QVERIFY(exportcsv::readRows(readBytes(window.sessionFile()), exportcsv::kHeader,
+                                    exportcsv::kColumns, session));
         compareWithTool(session, tool, files, {0, 1, 2});
         for (const QStringList& row : rowsOfSlide(exported, 0)) {
             const int frame = row[2].toInt();
@@ -1067,19 +1090,24 @@ private slots:
         }
         QVector<toolcsv::SummaryRow> summary;
         QVERIFY(toolcsv::parseSummary(readBytes(summaryFile), summary,
-                                      toolcsv::kSummaryFirstColumns + ",source,started," +
+                                      toolcsv::kSummaryFirstColumns +
+                                          ",source,started,name,player,shot,comment," +
                                           toolcsv::kSummaryLastColumns));
         QCOMPARE(summary.size(), 3);
         for (int i = 0; i < 3; ++i) {
             QCOMPARE(summary[i].fields.mid(0, 12), toolSummary[i].fields.mid(0, 12));
             QCOMPARE(summary[i].fields[12], files[i]);
             QVERIFY(exportcsv::isIsoWithOffset(summary[i].fields[13]));
-            QCOMPARE(summary[i].fields.mid(14), toolSummary[i].fields.mid(12));
+            QCOMPARE(summary[i].fields.mid(18), toolSummary[i].fields.mid(12));
         }
 
         // With the plot empty there is nothing to sum up: the summary is no
         // longer offered.
-        buttonWithCaption(window, QStringLiteral("Reset"))->click();
+        {
+            // Reset asks first; yes.
+            modalboxes::BoxAnswerer yes;
+            buttonWithCaption(window, QStringLiteral("Reset"))->click();
+        }
         QVERIFY(!actionWithText(window, QStringLiteral("Esporta &riepilogo…"))->isEnabled());
     }
 

@@ -19,6 +19,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QSettings>
+#include <QStatusBar>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -161,9 +162,11 @@ private slots:
 
     void cameraGoneKeepsTheWindowWorking()
     {
-        // The listed camera cannot be opened, so every read fails. Slides
-        // are started and the plot reset while the loop runs; each click must
-        // take effect, and the window must close normally.
+        // The listed camera cannot be opened, so every read fails. START is
+        // clicked twice and the plot reset while the loop runs: START starts
+        // no slide, an empty one least of all, and says why in the status
+        // bar; Reset with nothing to take off asks nothing; the window closes
+        // normally.
         StdoutCapture out;
         BoxAnswerer boxes;
         MainWindow w;
@@ -176,6 +179,7 @@ private slots:
 
         int stage = 0;
         QList<int> curves;
+        QStringList said;
         Driver script(
             w,
             [&] {
@@ -187,9 +191,8 @@ private slots:
                     break;
                 case 1:
                 case 2:
-                    if (getSlideNr() < stage || getStato() != 0)
-                        return false;
-                    curves << plot->graphCount();
+                    curves << plot->graphCount() << getSlideNr() << getStato();
+                    said << w.statusBar()->currentMessage();
                     if (stage == 1)
                         start->click();
                     else
@@ -206,7 +209,9 @@ private slots:
             1200, 50);
         QTRY_VERIFY_WITH_TIMEOUT(script.finished, 120000);
         QVERIFY(!script.gaveUp);
-        QCOMPARE(curves, (QList<int>{1, 2, 0, 0}));
+        QCOMPARE(curves, (QList<int>{0, 0, 0, 0, 0, 0, 0, 0}));
+        for (const QString& text : said)
+            QVERIFY2(text.contains(QStringLiteral("START non avvia una slide")), qPrintable(text));
         QCOMPARE(boxes.summary(), QStringList());
         QVERIFY(!w.isVisible());
         QVERIFY(!showsPicture(*label));
@@ -297,7 +302,10 @@ private slots:
                     ++stage;
                     return false;
                 }
-                if (getSlideNr() < 1 || getStato() != 0)
+                // The camera gives no frame: START said so, and the window
+                // goes on.
+                if (!w.statusBar()->currentMessage().contains(QStringLiteral("START")) ||
+                    getStato() != 0)
                     return false;
                 w.close();
                 return true;

@@ -7,12 +7,15 @@
 #include "RecentSessions.h"
 #include "SlideCsv.h"
 #include "SlideCsvReader.h"
+#include "SlideFileActions.h"
 #include "SlideFileOpener.h"
 #include "SlideModel.h"
-#include "SlideSession.h"
 #include "SlidePlotSync.h"
+#include "SlideSession.h"
 #include "TableSlides.h"
 
+#include <QAction>
+#include <QMenu>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -179,9 +182,14 @@ void TestSlideFiles::exportRoundTrip()
         QCOMPARE(*is.motion.turnDirection, *was.motion.turnDirection);
     }
 
-    // Opened again beside itself: the numbers it had are taken, so its slides
-    // get the next ones, and the export still tells every slide apart.
-    QVERIFY(stage.open(path).isEmpty());
+    // Opened again beside itself: the slides are there already, and the
+    // user is asked first. Added again, the numbers they had are taken, so
+    // they get the next ones, and the export still tells every slide apart.
+    const QList<modalboxes::SeenBox> asked = stage.open(path);
+    QCOMPARE(asked.size(), 1);
+    QCOMPARE(asked.first().icon, QMessageBox::Question);
+    QVERIFY2(asked.first().text.contains(QStringLiteral("sono già nel grafico")),
+             qPrintable(asked.first().text));
     QCOMPARE(stage.model.rowCount(), 8);
     QCOMPARE(stage.plot.graphCount(), 8);
     QCOMPARE(stage.model.slide(4).number, 5);
@@ -222,7 +230,9 @@ void TestSlideFiles::oldEightColumns()
         QVERIFY(!stage.model.index(row, SlideModel::TurnsColumn).data().toString().isEmpty());
     }
     const QList<QByteArray> lines = stage.model.exportCsv().split('\n');
-    QCOMPARE(lines[1], csv.split('\n')[1] + ",/video/lancio1.mp4,,,");
+    // Source, started, time and angle; then frames and fps (not known) and
+    // what the user said of the slide: nothing.
+    QCOMPARE(lines[1], csv.split('\n')[1] + ",/video/lancio1.mp4,,," + ",,,,,,,0,0");
 }
 
 // sorvane-analyze's records with time and angle: the angles as written, the
@@ -482,6 +492,39 @@ void TestSlideFiles::recentSessions()
     Stage stage;
     QVERIFY(stage.open(path).isEmpty());
     QCOMPARE(::recentSessions().first(), path);
+
+    // The menu names each session by its date and its slides; a session
+    // file's date is its start, in its name.
+    const QString session = dir_.filePath(QStringLiteral("2024-03-01_18-04-05.csv"));
+    QVERIFY(writeFile(session, kHeader + row(0, 1) + row(0, 2) + row(3, 1) + row(7, 1)));
+    addRecentSession(session);
+    QCOMPARE(slidecsv::countSlides(session), 3);
+    QCOMPARE(slidecsv::countSlides(path), 1);
+    QCOMPARE(slidecsv::countSlides(dir_.filePath(QStringLiteral("s5.csv"))), -1);
+    QWidget window;
+    SlideFileActions::Entries entries;
+    entries.openData = new QAction(&window);
+    entries.recent = new QMenu(&window);
+    entries.exportData = new QAction(&window);
+    entries.exportSummary = new QAction(&window);
+    entries.report = new QAction(&window);
+    entries.sessionsFolder = new QAction(&window);
+    SlideFileActions actions(stage.session, entries, &window);
+    emit entries.recent->aboutToShow();
+    const QList<QAction*> listed = entries.recent->actions();
+    QVERIFY(listed.size() >= 3);
+    const QString first = listed.at(0)->text();
+    QVERIFY2(first.startsWith(QLocale().toString(QDateTime(QDate(2024, 3, 1), QTime(18, 4, 5)),
+                                                 QLocale::ShortFormat)),
+             qPrintable(first));
+    QVERIFY2(first.endsWith(QStringLiteral(" · 3 slide · 2024-03-01_18-04-05.csv")),
+             qPrintable(first));
+    QVERIFY2(listed.at(1)->text().contains(QStringLiteral(" · 1 slide · opened.csv")),
+             qPrintable(listed.at(1)->text()));
+    QCOMPARE(listed.at(0)->statusTip(), QDir::toNativeSeparators(session));
+    // A file that is no more says so, and cannot be chosen.
+    QVERIFY(listed.at(2)->text().contains(QStringLiteral("non c'è più")));
+    QVERIFY(!listed.at(2)->isEnabled());
 }
 
 QTEST_MAIN(TestSlideFiles)

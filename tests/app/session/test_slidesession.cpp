@@ -10,6 +10,7 @@
 #include "SlideSession.h"
 
 #include <QAbstractItemModelTester>
+#include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -57,6 +58,8 @@ private slots:
     void operations();
     void finishedSlideReachesTheFileFirst();
     void fileSlidesComeAsOneChange();
+    void whatTheUserSaysReachesTheFiles();
+    void oldFilesStillOpen();
 };
 
 void TestSlideSession::operations_data()
@@ -238,6 +241,143 @@ void TestSlideSession::fileSlidesComeAsOneChange()
     QCOMPARE(session.slideNr(), 51);
     QCOMPARE(session.slide(50).style, 50);
     QCOMPARE(sessionFileSlides(session), std::vector<int>{0});
+}
+
+// Name, player, shot, comment, hidden and reference: each edit is written to
+// the session file at once (the file read back whole after every one), and
+// the export carries them too; both come back as they were when opened. A
+// slide brought back by Undo after Reset is still its session file's.
+void TestSlideSession::whatTheUserSaysReachesTheFiles()
+{
+    SlideSession session;
+    session.startSessionFile(dir_.filePath(QStringLiteral("tags")), QDateTime::currentDateTime());
+    SlideModel& model = session.model();
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    for (int i = 0; i < 3; ++i)
+        session.addFinished(finishedSlide(4 + i, 10 * i));
+    QSignalSpy written(&session, &SlideSession::sessionFileWritten);
+
+    const auto fileSlides = [&] {
+        const slidecsv::ReadResult read = slidecsv::readSlideFile(session.sessionFile());
+        [&] { QVERIFY2(read.ok(), qPrintable(QString::number(int(read.error.problem)))); }();
+        return read.slides;
+    };
+    const QString name = QStringLiteral("Giulia in-turn più lento, \"il secondo\"");
+    QVERIFY(model.setData(model.index(1, SlideModel::NameColumn), name));
+    QCOMPARE(fileSlides()[1].name, name);
+    QVERIFY(model.setData(model.index(1, SlideModel::PlayerColumn), QStringLiteral(" Giulia ")));
+    QVERIFY(model.setData(model.index(1, SlideModel::ShotColumn), QStringLiteral("in-turn")));
+    QVERIFY(model.setData(model.index(0, SlideModel::CommentColumn),
+                          QStringLiteral("scopa tardi\nda rivedere")));
+    QVERIFY(model.setData(model.index(2, SlideModel::VisibleColumn), Qt::Unchecked,
+                          Qt::CheckStateRole));
+    model.setReference(2);
+    model.setReference(0);
+    // One write per edit (the reference's move is one), each whole.
+    QCOMPARE(written.size(), 7);
+    for (const QList<QVariant>& w : written)
+        QVERIFY(w.at(0).toBool());
+
+    std::vector<slidecsv::ReadSlide> inFile = fileSlides();
+    QCOMPARE(inFile.size(), std::size_t(3));
+    QCOMPARE(inFile[1].player, QStringLiteral("Giulia"));
+    QCOMPARE(inFile[1].shot, QStringLiteral("in-turn"));
+    QCOMPARE(inFile[0].comment, QStringLiteral("scopa tardi\nda rivedere"));
+    QCOMPARE(inFile[0].reference, true);
+    QCOMPARE(inFile[2].reference, false);
+    QCOMPARE(inFile[2].hidden, true);
+    QCOMPARE(inFile[1].hidden, false);
+    for (int i = 0; i < 3; ++i) {
+        QCOMPARE(inFile[static_cast<std::size_t>(i)].records.size(), std::size_t(4 + i));
+        QCOMPARE(inFile[static_cast<std::size_t>(i)].frames, 4 + i);
+    }
+
+    // Reset, then Undo: the slides are the session file's still.
+    const SlideModel::Cleared cleared = session.reset();
+    session.restoreReset(cleared);
+    QCOMPARE(model.referenceRow(), 0);
+    QVERIFY(model.setData(model.index(2, SlideModel::PlayerColumn), QStringLiteral("Marco")));
+    QCOMPARE(fileSlides()[2].player, QStringLiteral("Marco"));
+    // A deleted slide stays in the file, as it was.
+    (void)session.remove({1});
+    QCOMPARE(fileSlides().size(), std::size_t(3));
+    QCOMPARE(fileSlides()[1].player, QStringLiteral("Giulia"));
+
+    // Both files bring everything back.
+    const QString exported = dir_.filePath(QStringLiteral("tags-export.csv"));
+    {
+        QFile file(exported);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(session.exportCsv());
+    }
+    for (const QString& path : {session.sessionFile(), exported}) {
+        SlideSession again;
+        const slidecsv::ReadResult read = slidecsv::readSlideFile(path);
+        QVERIFY(read.ok());
+        std::vector<PlotSlide> slides;
+        for (const slidecsv::ReadSlide& s : read.slides)
+            slides.push_back(slideFromFile(s, read.hasAngle, QStringLiteral("camera"),
+                                           analysis::AnalysisSettings()));
+        again.addFromFile(slides);
+        const SlideModel& m = again.model();
+        const int giulia = path == exported ? -1 : 1;
+        if (giulia >= 0) {
+            QCOMPARE(m.displayName(giulia), name);
+            QCOMPARE(m.slide(giulia).player, QStringLiteral("Giulia"));
+            QCOMPARE(m.slide(giulia).shot, QStringLiteral("in-turn"));
+        }
+        const int last = m.rowCount() - 1;
+        QCOMPARE(m.slide(0).comment, QStringLiteral("scopa tardi\nda rivedere"));
+        QCOMPARE(m.referenceRow(), 0);
+        QCOMPARE(m.slide(last).player, QStringLiteral("Marco"));
+        QCOMPARE(m.slide(last).visible, false);
+        QCOMPARE(m.slide(last).frames, 6);
+        QCOMPARE(m.rowCount(), path == exported ? 2 : 3);
+        // Written again as it was read.
+        if (path == exported)
+            QCOMPARE(again.exportCsv(), session.exportCsv());
+    }
+}
+
+// A file of the columns before the user's (an export, a session file or
+// sorvane-analyze output of an earlier version) opens: no names, players or
+// shots, every slide shown, no reference, the frames analysed not known.
+void TestSlideSession::oldFilesStillOpen()
+{
+    SlideSession before;
+    for (int i = 0; i < 2; ++i)
+        before.addFinished(finishedSlide(5, 10 * i));
+    QByteArray csv = before.exportCsv();
+    // The columns of the export before: up to angle.
+    QList<QByteArray> lines = csv.split('\n');
+    for (QByteArray& line : lines) {
+        int commas = 0;
+        for (int k = 0; k < line.size(); ++k)
+            if (line[k] == ',' && ++commas == 12) {
+                line.truncate(k);
+                break;
+            }
+    }
+    csv = lines.join('\n');
+    QVERIFY(csv.startsWith(
+        "slide,file,frame,x,y,limiteSx,limiteDx,distanzaRelativa,source,started,time,angle\n"));
+    const slidecsv::ReadResult read = slidecsv::readSlides(csv);
+    QVERIFY(read.ok());
+    SlideSession after;
+    std::vector<PlotSlide> slides;
+    for (const slidecsv::ReadSlide& s : read.slides)
+        slides.push_back(slideFromFile(s, read.hasAngle, QStringLiteral("camera"),
+                                       analysis::AnalysisSettings()));
+    after.addFromFile(slides);
+    QCOMPARE(after.rowCount(), 2);
+    for (int row = 0; row < 2; ++row) {
+        const PlotSlide& s = after.slide(row);
+        QCOMPARE(after.model().displayName(row), QStringLiteral("Slide %1").arg(row));
+        QVERIFY(s.player.isEmpty() && s.shot.isEmpty() && s.comment.isEmpty());
+        QVERIFY(s.visible);
+        QCOMPARE(s.frames, 0);
+    }
+    QCOMPARE(after.model().referenceRow(), -1);
 }
 
 QTEST_MAIN(TestSlideSession)

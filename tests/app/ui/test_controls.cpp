@@ -19,6 +19,7 @@
 #include <QPushButton>
 #include <QSettings>
 #include <QSignalSpy>
+#include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
@@ -187,7 +188,13 @@ private slots:
         QSignalSpy replots(plot, &QCustomPlot::afterReplot);
         QPushButton* control = buttonWithCaption(*window, caption);
         QVERIFY(control);
-        control->click();
+        {
+            // Reset asks before it takes slides off; the answer here is
+            // yes. With nothing to take off it asks nothing.
+            modalboxes::BoxAnswerer answerer;
+            control->click();
+            QCOMPARE(answerer.boxes().size(), caption == QLatin1String("Reset") && slides > 0);
+        }
 
         QCOMPARE(plot->graphCount(), curvesAfter);
         QCOMPARE(getSlideNr(), slideNrAfter);
@@ -209,6 +216,143 @@ private slots:
         addSlide(plot, {10, 20});
         QCOMPARE(plot->graph(curvesAfter)->pen().color(),
                  slideNrAfter <= 2 ? QColor(slideNrAfter * 100, 200, 20, 200) : QColor(Qt::black));
+    }
+
+    // Reset asks first; cancelled, nothing changes. Said yes, every slide
+    // goes, and Ctrl+Z brings every one back: the same curves with their
+    // looks, the same rows of the table with what the user said of them,
+    // the same legend, the same numbering for the next slide.
+    void resetAsksAndUndoBringsEverythingBack()
+    {
+        const QVector<double> rows[] = {{20, 150}, {60, 400}, {100, 300}, {30, 90}, {40, 80}};
+        for (const QVector<double>& r : rows)
+            addSlide(plot, r);
+        SlideModel& model = SlideSession::current().model();
+        model.setName(1, QStringLiteral("Giulia in-turn più lento"));
+        model.setPlayer(1, QStringLiteral("Giulia"));
+        model.setShot(1, QStringLiteral("draw"));
+        model.setVisible(3, false);
+        model.setReference(2);
+        const auto look = [&] {
+            QStringList seen;
+            for (int g = 0; g < plot->graphCount(); ++g) {
+                const QCPGraph* graph = plot->graph(g);
+                seen << QStringLiteral("%1|%2|%3|%4|%5|%6|%7")
+                            .arg(graph->pen().color().name(QColor::HexArgb))
+                            .arg(int(graph->pen().style()))
+                            .arg(graph->brush().color().name(QColor::HexArgb))
+                            .arg(int(graph->brush().style()))
+                            .arg(graph->visible())
+                            .arg(graph->name())
+                            .arg(graph->data()->size());
+            }
+            seen << QString::number(plot->legend->itemCount());
+            for (int row = 0; row < model.rowCount(); ++row) {
+                QStringList cells;
+                for (int column = 0; column < SlideModel::ColumnCount; ++column)
+                    cells << model.index(row, column).data().toString();
+                seen << cells.join(QLatin1Char('|'));
+            }
+            seen << QString::number(model.referenceRow()) << QString::number(getSlideNr())
+                 << QString::number(model.nextNumber());
+            return seen;
+        };
+        const QStringList before = look();
+        QPushButton* reset = button("Reset");
+        {
+            modalboxes::BoxAnswerer no({modalboxes::Answer::Cancel});
+            reset->click();
+            QCOMPARE(no.boxes().size(), 1);
+            QCOMPARE(no.boxes().first().icon, QMessageBox::Question);
+            QVERIFY2(no.boxes().first().text.contains(QStringLiteral("5 slide")),
+                     qPrintable(no.boxes().first().text));
+        }
+        QCOMPARE(look(), before);
+        {
+            modalboxes::BoxAnswerer yes;
+            reset->click();
+            QCOMPARE(yes.boxes().size(), 1);
+        }
+        QCOMPARE(plot->graphCount(), 0);
+        QCOMPARE(model.rowCount(), 0);
+        QCOMPARE(getSlideNr(), 0);
+
+        // Ctrl+Z, in the window, whatever has the focus.
+        window->show();
+        window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window.data()));
+        QTest::keyClick(window.data(), Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(look(), before);
+
+        // Backspace deletes the newest slide; Ctrl+Z brings it back.
+        QTest::keyClick(window.data(), Qt::Key_Backspace);
+        QCOMPARE(model.rowCount(), 4);
+        QTest::keyClick(window.data(), Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(look(), before);
+    }
+
+    // A video whose slide is on the plot, or given twice, is added again
+    // only when the user says so; the others are added at once.
+    void aVideoOpenedTwiceAsks()
+    {
+        PlotSlide slide;
+        PuntoTracciato p;
+        p.setVal(150, 20, 100, 300, 0);
+        slide.records.push_back(p);
+        const QString on = QDir(workDir->path()).filePath(QStringLiteral("lancio.mp4"));
+        slide.file = QFile::encodeName(on);
+        slide.source = on;
+        SlideSession::current().addFinished(slide);
+        const QString other = QDir(workDir->path()).filePath(QStringLiteral("altro.mp4"));
+        {
+            modalboxes::BoxAnswerer no({modalboxes::Answer::Cancel});
+            window->openVideoFiles({on, other, other});
+            QCOMPARE(no.boxes().size(), 1);
+            QVERIFY2(no.boxes().first().text.contains(QStringLiteral("lancio.mp4")),
+                     qPrintable(no.boxes().first().text));
+            QVERIFY2(no.boxes().first().text.contains(QStringLiteral("altro.mp4")),
+                     qPrintable(no.boxes().first().text));
+        }
+        QCOMPARE(waitingVideoFiles(), 1);
+        setStato(0);
+        {
+            modalboxes::BoxAnswerer yes;
+            window->openVideoFiles({on});
+            QCOMPARE(yes.boxes().size(), 1);
+        }
+        QCOMPARE(waitingVideoFiles(), 1);
+        setStato(0);
+        {
+            modalboxes::BoxAnswerer none;
+            window->openVideoFiles({other});
+            QCOMPARE(none.boxes().size(), 0);
+        }
+        QCOMPARE(waitingVideoFiles(), 1);
+        setStato(0);
+    }
+
+    // START with no source giving frames starts no slide and says why; with
+    // a source that gives them it starts one.
+    void startWithoutASource()
+    {
+        QPushButton* start = button("START");
+        runListener()->frameRead(cv::Mat());
+        start->click();
+        QCOMPARE(getStato(), 0);
+        QCOMPARE(start->text(), QStringLiteral("START"));
+        QVERIFY2(window->statusBar()->currentMessage().contains(QStringLiteral("START non avvia")),
+                 qPrintable(window->statusBar()->currentMessage()));
+        // Space does as START does.
+        window->show();
+        window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window.data()));
+        runListener()->frameRead(cv::Mat(4, 4, CV_8UC3, cv::Scalar::all(0)));
+        QTest::keyClick(window.data(), Qt::Key_Space);
+        QCOMPARE(getStato(), 1);
+        QCOMPARE(start->text(), QStringLiteral("STOP"));
+        QTest::keyClick(window.data(), Qt::Key_Space);
+        QCOMPARE(getStato(), 0);
+        QCOMPARE(getSlideNr(), 0);
     }
 
     // The plot is written as a PNG picture of its on-screen size at the click,

@@ -150,6 +150,7 @@ private slots:
     void saveDialogFolder_data();
     void saveDialogFolder();
     void saveDialogStartsInPictures();
+    void toolkitSpeaksItalian();
 };
 
 void TestInstallPaths::initTestCase()
@@ -424,6 +425,30 @@ void TestInstallPaths::saveDialogStartsInPictures()
     save->click();
     poll.stop();
     QCOMPARE(opened, pictures);
+}
+
+// The toolkit's own texts (the file dialogs' labels and buttons, the key
+// names in the menus) come in Italian from Qt's own translation, found where
+// the running Qt keeps its translations.
+void TestInstallPaths::toolkitSpeaksItalian()
+{
+    const QString folder = toolkitTranslationsFolder();
+    QVERIFY(!folder.isEmpty());
+    if (!QFileInfo::exists(QDir(folder).filePath(QStringLiteral("qtbase_it.qm"))))
+        QSKIP("Qt's translations are not installed here (qttranslations5-l10n, "
+              "qt6-translations-l10n)");
+    QTranslator toolkit;
+    QVERIFY(loadToolkitTranslation(toolkit, QStringLiteral("it")));
+    QCoreApplication::installTranslator(&toolkit);
+    const QString lookIn = QCoreApplication::translate("QFileDialog", "Look in:");
+    const QString cancel = QCoreApplication::translate("QPlatformTheme", "Cancel");
+    const QString del = QKeySequence(Qt::Key_Delete).toString(QKeySequence::NativeText);
+    QCoreApplication::removeTranslator(&toolkit);
+    QCOMPARE(lookIn, QStringLiteral("Cerca in:"));
+    QCOMPARE(cancel, QStringLiteral("Annulla"));
+    QCOMPARE(del, QStringLiteral("Canc"));
+    QTranslator none;
+    QVERIFY(!loadToolkitTranslation(none, QStringLiteral("xx")));
 }
 
 QTEST_MAIN(TestInstallPaths)

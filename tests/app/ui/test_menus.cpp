@@ -77,11 +77,15 @@ QMenu* menuTitled(MainWindow& window, const QString& title)
     return nullptr;
 }
 
-// The actions of the camera menu, the second of the menu bar.
+// The actions of the camera menu, the second of the menu bar when there is
+// one.
 QList<QAction*> cameraMenuActions(MainWindow& window)
 {
-    const QList<QAction*> menus = window.menuBar()->actions();
-    return menus.size() > 1 ? menus.at(1)->menu()->actions() : QList<QAction*>();
+    // Its title as written, or as a test's translator marks it.
+    for (QAction* action : window.menuBar()->actions())
+        if (action->text().endsWith(QStringLiteral("&Seleziona camera")))
+            return action->menu()->actions();
+    return QList<QAction*>();
 }
 
 // The camera entries of the camera menu: its actions before the separator.
@@ -291,6 +295,8 @@ void TestMenus::cameraMenu()
     QStringList titles{QStringLiteral("&File")};
     if (count > 0)
         titles << QStringLiteral("&Seleziona camera");
+    // The slides' keys and the view after the camera's.
+    titles << QStringLiteral("S&lide") << QStringLiteral("&Vista");
     QCOMPARE(menuTitles(*window), titles);
 
     const QList<QAction*> actions = cameraEntries(*window);
@@ -336,8 +342,8 @@ void TestMenus::fileMenu()
     auto window = buildWindow();
     QMenu* menu = menuTitled(*window, QStringLiteral("&File"));
     QVERIFY(menu != nullptr);
-    const QList<QAction*> actions = menu->actions();
-    QCOMPARE(actions.size(), 12);
+    QList<QAction*> actions = menu->actions();
+    QCOMPARE(actions.size(), 13);
     QCOMPARE(actions.at(0)->text(), QStringLiteral("&Apri video…"));
     QCOMPARE(actions.at(0)->shortcut(), QKeySequence(QKeySequence::Open));
     QCOMPARE(actions.at(1)->text(), QStringLiteral("Apri da&ti…"));
@@ -348,6 +354,9 @@ void TestMenus::fileMenu()
     QCOMPARE(actions.at(4)->text(), QStringLiteral("Esporta &dati…"));
     QCOMPARE(actions.at(4)->shortcut(), QKeySequence(QStringLiteral("Ctrl+E")));
     QCOMPARE(actions.at(5)->text(), QStringLiteral("Esporta &riepilogo…"));
+    QCOMPARE(actions.at(6)->text(), QStringLiteral("Re&port della sessione…"));
+    // The table's entry, and the rest, one place further down.
+    actions.removeAt(6);
     QCOMPARE(actions.at(6)->text(), QStringLiteral("Tabella delle s&lide"));
     QVERIFY(actions.at(6)->isCheckable());
     // Checked once the dock is shown with the window.
@@ -369,6 +378,7 @@ void TestMenus::fileMenu()
         if (!action->isSeparator())
             mnemonics.insert(QKeySequence::mnemonic(action->text()));
     QCOMPARE(mnemonics.size(), 11);
+    QVERIFY(!mnemonics.contains(QKeySequence::mnemonic(QStringLiteral("Re&port della sessione…"))));
 
     // Both exports wait for a slide on the plot: with none, they are not
     // offered.
@@ -400,17 +410,32 @@ void TestMenus::fileMenu()
     actions.at(6)->trigger();
     QVERIFY(dock->isVisible());
 
-    // The rotation view is the tab beside the table; its context menu saves
-    // it as a picture, asking for a file name (cancelled).
+    // The rotation view lies beside the table, both seen at once; neither
+    // floats off when its title is dragged. Its context menu fits it again
+    // and saves it as a picture, asking for a file name (cancelled).
     auto* rotationDock = window->findChild<QDockWidget*>(QStringLiteral("rotationDock"));
     QVERIFY(rotationDock != nullptr);
-    QCOMPARE(window->tabifiedDockWidgets(dock), QList<QDockWidget*>{rotationDock});
+    QVERIFY(window->tabifiedDockWidgets(dock).isEmpty());
+    QCOMPARE(window->dockWidgetArea(rotationDock), Qt::BottomDockWidgetArea);
+    QTRY_VERIFY(rotationDock->isVisible() && dock->isVisible());
+    QTRY_VERIFY2(!rotationDock->geometry().intersects(dock->geometry()),
+                 qPrintable(QStringLiteral("%1,%2 %3x%4 / %5,%6 %7x%8")
+                                .arg(dock->x())
+                                .arg(dock->y())
+                                .arg(dock->width())
+                                .arg(dock->height())
+                                .arg(rotationDock->x())
+                                .arg(rotationDock->y())
+                                .arg(rotationDock->width())
+                                .arg(rotationDock->height())));
+    for (QDockWidget* d : {dock, rotationDock})
+        QVERIFY(!d->features().testFlag(QDockWidget::DockWidgetFloatable));
     QWidget* rotation = rotationDock->widget();
     QCOMPARE(rotation->contextMenuPolicy(), Qt::ActionsContextMenu);
-    QCOMPARE(rotation->actions().size(), 1);
+    QCOMPARE(rotation->actions().size(), 2);
     {
         BoxAnswerer answerer;
-        rotation->actions().first()->trigger();
+        rotation->actions().last()->trigger();
         QCOMPARE(answerer.otherDialogs(), QStringList{QStringLiteral("QFileDialog")});
         QVERIFY(answerer.boxes().isEmpty());
     }
@@ -614,13 +639,14 @@ void TestMenus::translatedTexts()
     camera0->trigger();
     QCoreApplication::removeTranslator(&translator);
 
-    QCOMPARE(titles, (QStringList{"MainWindow|&File", "MainWindow|&Seleziona camera"}));
+    QCOMPARE(titles, (QStringList{"MainWindow|&File", "MainWindow|&Seleziona camera",
+                                  "MainWindow|S&lide", "MainWindow|&Vista"}));
     QCOMPARE(texts(fileMenu->actions()),
              (QStringList{"MainWindow|&Apri video…", "MainWindow|Apri da&ti…",
                           "MainWindow|Sessioni rece&nti", "MainWindow|&Salva grafico",
                           "MainWindow|Esporta &dati…", "MainWindow|Esporta &riepilogo…",
-                          "MainWindow|Tabella delle s&lide", "MainWindow|Apri &cartella sessioni",
-                          "MainWindow|&Impostazioni analisi…",
+                          "MainWindow|Re&port della sessione…", "MainWindow|Tabella delle s&lide",
+                          "MainWindow|Apri &cartella sessioni", "MainWindow|&Impostazioni analisi…",
                           "MainWindow|Re&gistra le slide della camera", "", "MainWindow|&Esci"}));
     QCOMPARE(answerer.summary(),
              (QStringList{"warning: MainWindow|Il numero massimo di camere gestibili é 4.\nSolo "

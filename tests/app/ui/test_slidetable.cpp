@@ -5,15 +5,18 @@
 #include "DisplayPlot.h"
 #include "ReviewControl.h"
 #include "RotationView.h"
+#include "SlideCommands.h"
+#include "SlideGroups.h"
 #include "SlideModel.h"
+#include "SlidePlotSync.h"
 #include "SlideReview.h"
 #include "SlideSession.h"
-#include "SlidePlotSync.h"
 #include "SlideSpread.h"
 #include "SlideTableDock.h"
 #include "TableSlides.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QLabel>
@@ -46,6 +49,8 @@ struct Stage
     SlideModel& model = session.model();
     RotationView rotation;
     QLabel picture;
+    QWidget window;
+    SlideCommands commands{session, &window};
     std::unique_ptr<SlidePlotSync> sync;
     std::unique_ptr<SlideTableDock> dock;
     std::unique_ptr<ReviewControl> review;
@@ -57,7 +62,9 @@ struct Stage
         configurePlotView(&plot);
         plot.legend->setVisible(false);
         sync = std::make_unique<SlidePlotSync>(session, plot, &rotation);
-        dock = std::make_unique<SlideTableDock>(*sync);
+        dock = std::make_unique<SlideTableDock>(*sync, commands);
+        // The window's keys, here where the table is the window.
+        dock->addAction(commands.undoAction());
         review = std::make_unique<ReviewControl>(session, picture, plot, &rotation);
         QObject::connect(review.get(), &ReviewControl::note,
                          [this](const QString& text) { notes << text; });
@@ -109,12 +116,12 @@ struct Stage
             selectTableRows(rows);
             dock->deleteSelected();
         } else if (verb == QLatin1String("undo")) {
-            dock->undoStack()->undo();
+            commands.undoStack()->undo();
         } else if (verb == QLatin1String("reference")) {
             selectTableRows(rows);
             dock->useCurrentAsReference();
         } else if (verb == QLatin1String("reset")) {
-            session.reset();
+            commands.reset();
         } else if (verb == QLatin1String("open")) {
             session.addFromFile(fixtureSlides());
         } else if (verb == QLatin1String("review")) {
@@ -175,6 +182,9 @@ private slots:
     void rowsShowWhole();
     void keys();
     void summaryFigures();
+    void groupedFigures_data();
+    void groupedFigures();
+    void filterShowsAPlayersSlides();
     void rotationView();
 };
 
@@ -252,9 +262,14 @@ void TestSlideTable::operations_data()
                            << QList<int>{} << QStringList{} << "" << -1;
     QTest::newRow("Reset, then a slide") << three + QStringList{"reset", "add"} << QList<int>{0}
                                          << QList<int>{0} << QStringList{"Slide 0"} << "1" << -1;
-    QTest::newRow("Reset clears what undo would bring back")
-        << three + QStringList{"delete 0", "reset", "add", "undo"} << QList<int>{0} << QList<int>{0}
-        << QStringList{"Slide 0"} << "1" << -1;
+    // Undo takes Reset back: the slides come back before the one added
+    // since, which takes the number and look after them.
+    QTest::newRow("Reset, a slide, then undo")
+        << three + QStringList{"delete 0", "reset", "add", "undo"} << QList<int>{1, 2, 3}
+        << QList<int>{1, 2, 2} << QStringList{"Slide 1", "Slide 2", "Slide 3"} << "111" << -1;
+    QTest::newRow("Reset undone, then the deletion before it")
+        << three + QStringList{"hide 2", "reference 1", "delete 0", "reset", "undo", "undo"}
+        << QList<int>{0, 1, 2} << QList<int>{0, 1, 2} << plain << "110" << 1;
     // A new slide is drawn with the slide number then (the number of
     // curves), as every slide is; its own number is new.
     QTest::newRow("a slide added after a deletion")
@@ -355,8 +370,12 @@ void TestSlideTable::operations()
             const QString expected = (d < 0 ? QStringLiteral("−") : QStringLiteral("+")) +
                                      QLocale().toString(std::fabs(d), 'f', 2);
             QVERIFY2(speed.endsWith(QStringLiteral("(%1)").arg(expected)), qPrintable(speed));
-            QVERIFY2(rate.contains(QStringLiteral("(+")) || rate.contains(QStringLiteral("(−")),
-                     qPrintable(rate));
+            // Turn rates only in the same way of turning.
+            if (*mine.motion.turnDirection == *theirs.motion.turnDirection)
+                QVERIFY2(rate.contains(QStringLiteral("(+")) || rate.contains(QStringLiteral("(−")),
+                         qPrintable(rate));
+            else
+                QVERIFY2(rate.endsWith(QStringLiteral("(altro verso)")), qPrintable(rate));
         }
     }
 
@@ -607,6 +626,138 @@ void TestSlideTable::summaryFigures()
     QCOMPARE(stage.dock->summary()->text(), QStringLiteral("Nessuna slide mostrata"));
     stage.step(QStringLiteral("reset"));
     QCOMPARE(stage.dock->summary()->text(), QStringLiteral("Nessuna slide nel grafico"));
+}
+
+// The figures per group, against values worked out by hand: the speed over
+// each group's slides, turn rates and turns over each way of turning on its
+// own, never clockwise and counter-clockwise together.
+void TestSlideTable::groupedFigures_data()
+{
+    QTest::addColumn<int>("grouping");
+    QTest::addColumn<QStringList>("lines");
+
+    // Slides: Anna cw 1.0 m/s 90°/s 1.0 turns; Anna cw 1.2, 110, 1.4;
+    // Anna ccw 1.4, 60, 0.8; Bruno cw 2.0, 130, 2.0; Bruno without a way
+    // 1.6 (no rate); a hidden Bruno ccw (5, 500), counted nowhere.
+    const QLocale l;
+    const auto n = [&](double v, int d) { return l.toString(v, 'f', d); };
+    const QString annaCw = QStringLiteral("rotazione %1 ± %2°/s (%3–%4), giri %5 ± %6 (%7–%8)")
+                               .arg(n(100, 1), n(14.142135623730951, 1), n(90, 1), n(110, 1),
+                                    n(1.2, 2), n(0.28284271247461906, 2), n(1.0, 2), n(1.4, 2));
+    QTest::newRow("no groups")
+        << int(SlideFilter::Grouping::None)
+        << QStringList{QStringLiteral("n = 5 · velocità %1 ± %2 m/s (%3–%4) · orario (3): "
+                                      "rotazione %5 ± %6°/s (%7–%8), giri %9 ± %10 (%11–%12) · "
+                                      "antiorario (1): rotazione %13°/s, giri %14")
+                           .arg(n(1.44, 2), n(0.38470768, 2), n(1.0, 2), n(2.0, 2), n(110, 1),
+                                n(20, 1), n(90, 1), n(130, 1), n(1.4666666666, 2),
+                                n(0.5033222956847166, 2), n(1.0, 2), n(2.0, 2))
+                           .arg(n(60, 1), n(0.8, 2))};
+    QTest::newRow("by player")
+        << int(SlideFilter::Grouping::Player)
+        << QStringList{
+               QStringLiteral("Anna · n = 3 · velocità %1 ± %2 m/s (%3–%4) · orario "
+                              "(2): %5 · antiorario (1): rotazione %6°/s, giri %7")
+                   .arg(n(1.2, 2), n(0.2, 2), n(1.0, 2), n(1.4, 2), annaCw, n(60, 1), n(0.8, 2)),
+               QStringLiteral("Bruno · n = 2 · velocità %1 ± %2 m/s (%3–%4) · orario "
+                              "(1): rotazione %5°/s, giri %6")
+                   .arg(n(1.8, 2), n(0.28284271247461906, 2), n(1.6, 2), n(2.0, 2), n(130, 1),
+                        n(2.0, 2))};
+    QTest::newRow("by player and way")
+        << int(SlideFilter::Grouping::PlayerAndDirection)
+        << QStringList{
+               QStringLiteral("Anna · orario · n = 2 · velocità %1 ± %2 m/s (%3–%4) · %5")
+                   .arg(n(1.1, 2), n(0.14142135623730956, 2), n(1.0, 2), n(1.2, 2), annaCw),
+               QStringLiteral("Anna · antiorario · n = 1 · velocità %1 m/s · rotazione %2°/s, "
+                              "giri %3")
+                   .arg(n(1.4, 2), n(60, 1), n(0.8, 2)),
+               QStringLiteral("Bruno · orario · n = 1 · velocità %1 m/s · rotazione %2°/s, giri "
+                              "%3")
+                   .arg(n(2.0, 2), n(130, 1), n(2.0, 2)),
+               QStringLiteral("Bruno · verso ignoto · n = 1 · velocità %1 m/s").arg(n(1.6, 2))};
+}
+
+void TestSlideTable::groupedFigures()
+{
+    QFETCH(int, grouping);
+    QFETCH(QStringList, lines);
+
+    Stage stage;
+    using analysis::TurnDirection;
+    const auto add = [&](const QString& player, double speed, std::optional<double> rate,
+                         std::optional<TurnDirection> way, std::optional<double> turns) {
+        PlotSlide s = fixtureSlides().front();
+        s.player = player;
+        s.motion.speed = speed;
+        s.motion.turnRate = rate;
+        s.motion.turnDirection = way;
+        s.motion.turns = turns;
+        tableslides::addAsCaptured(stage.session, s);
+    };
+    add(QStringLiteral("Anna"), 1.0, 90, TurnDirection::Clockwise, 1.0);
+    add(QStringLiteral("Anna"), 1.2, 110, TurnDirection::Clockwise, 1.4);
+    add(QStringLiteral("Anna"), 1.4, 60, TurnDirection::CounterClockwise, 0.8);
+    add(QStringLiteral("Bruno"), 2.0, 130, TurnDirection::Clockwise, 2.0);
+    add(QStringLiteral("Bruno"), 1.6, std::nullopt, std::nullopt, std::nullopt);
+    add(QStringLiteral("Bruno"), 5.0, 500, TurnDirection::CounterClockwise, 9.0);
+    stage.step(QStringLiteral("hide 5"));
+
+    const auto chosen = static_cast<SlideFilter::Grouping>(grouping);
+    stage.dock->grouping()->setCurrentIndex(stage.dock->grouping()->findData(grouping));
+    QCOMPARE(stage.dock->grouping()->currentIndex() >= 0, true);
+    stage.sync->filter().setGrouping(chosen);
+    QCOMPARE(stage.dock->summaryText().split(QLatin1Char('\n')), lines);
+
+    // The same figures as numbers: the turn rate of each way on its own.
+    const std::vector<GroupSpread> groups =
+        groupSpreads(stage.model, &stage.sync->filter(), chosen);
+    QCOMPARE(static_cast<int>(groups.size()), lines.size());
+    if (chosen == SlideFilter::Grouping::None) {
+        const GroupSpread& all = groups.front();
+        QCOMPARE(all.clockwiseRate.count, 3);
+        QVERIFY(std::fabs(all.clockwiseRate.mean - 110) < 1e-12);
+        QVERIFY(std::fabs(all.clockwiseRate.deviation - 20) < 1e-12);
+        QCOMPARE(all.counterClockwiseRate.count, 1);
+        QCOMPARE(all.counterClockwiseRate.mean, 60.0);
+        QCOMPARE(all.speed.count, 5);
+        QVERIFY(std::fabs(all.speed.mean - 1.44) < 1e-12);
+    }
+}
+
+// A player's slides only: the table's rows, the plot's curves and legend,
+// the rotation view and the summary show those; the other slides stay, and
+// come back when every player is shown again.
+void TestSlideTable::filterShowsAPlayersSlides()
+{
+    Stage stage;
+    for (int i = 0; i < 4; ++i)
+        stage.add();
+    stage.model.setPlayer(1, QStringLiteral("Anna"));
+    stage.model.setPlayer(3, QStringLiteral("Anna"));
+    QComboBox* players = stage.dock->playerFilter();
+    const int anna = players->findData(QStringLiteral("Anna"));
+    QVERIFY(anna > 1);
+    players->setCurrentIndex(anna);
+    emit players->activated(anna);
+    QCOMPARE(stage.table()->rowCount(), 2);
+    QCOMPARE(stage.dock->modelRow(0), 1);
+    QCOMPARE(stage.dock->modelRow(1), 3);
+    for (int row = 0; row < 4; ++row)
+        QCOMPARE(stage.plot.graph(row)->visible(), row == 1 || row == 3);
+    QCOMPARE(stage.plot.legend->itemCount(), 2);
+    QCOMPARE(stage.rotation.graphCount(), 2);
+    QVERIFY2(stage.dock->summaryText().startsWith(QStringLiteral("n = 2 ·")),
+             qPrintable(stage.dock->summaryText()));
+    // The slides without a player.
+    players->setCurrentIndex(1);
+    emit players->activated(1);
+    QCOMPARE(stage.table()->rowCount(), 2);
+    QCOMPARE(stage.dock->modelRow(0), 0);
+    players->setCurrentIndex(0);
+    emit players->activated(0);
+    QCOMPARE(stage.table()->rowCount(), 4);
+    QCOMPARE(stage.plot.legend->itemCount(), 4);
+    QCOMPARE(stage.model.rowCount(), 4);
 }
 
 // The rotation view draws each shown slide's records: its times and its

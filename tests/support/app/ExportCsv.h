@@ -10,8 +10,11 @@ namespace exportcsv {
 // A record's columns, the first eight of both files.
 extern const QByteArray kRecordColumns;
 // The export's columns: the record's, source and started, then time and
-// angle.
+// angle, then the slide's own (frames, fps and what the user said of it).
+extern const QByteArray kSlideColumns;
 extern const QByteArray kHeader;
+// How many columns kHeader names.
+extern const int kColumns;
 // sorvane-analyze's columns: the record's, then time and angle.
 extern const QByteArray kToolHeader;
 
