@@ -740,6 +740,34 @@ Measures the slides of a curling stone with the camera, or from the recorded vid
         <source>rotazione incerta</source>
         <translation>turn rate uncertain</translation>
     </message>
+    <message>
+        <source>%1 (%2→%3)</source>
+        <translation>%1 (%2→%3)</translation>
+    </message>
+    <message>
+        <source>Attrito</source>
+        <translation>Friction</translation>
+    </message>
+    <message>
+        <source>Velocità a metà slide %1 ± %2 m/s</source>
+        <translation>Speed at mid-slide %1 ± %2 m/s</translation>
+    </message>
+    <message>
+        <source>entrata %1 m/s, uscita %2 m/s</source>
+        <translation>in %1 m/s, out %2 m/s</translation>
+    </message>
+    <message>
+        <source>Attrito %1 ± %2: decelerazione %3 ± %4 m/s²</source>
+        <translation>Friction %1 ± %2: deceleration %3 ± %4 m/s²</translation>
+    </message>
+    <message>
+        <source>Rotazione a metà slide %1 ± %2°/s</source>
+        <translation>Turn rate at mid-slide %1 ± %2°/s</translation>
+    </message>
+    <message>
+        <source>camera inclinata: altezza/larghezza della pietra %1</source>
+        <translation>camera tilted: the stone&apos;s height over width %1</translation>
+    </message>
 </context>
 <context>
     <name>SlideTableDock</name>
@@ -1379,6 +1407,10 @@ Measures the slides of a curling stone with the camera, or from the recorded vid
     <message>
         <source>orario</source>
         <translation>clockwise</translation>
+    </message>
+    <message>
+        <source>attrito</source>
+        <translation>friction</translation>
     </message>
 </context>
 <context>

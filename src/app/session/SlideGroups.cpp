@@ -85,6 +85,7 @@ struct GroupValues
 {
     GroupSpread group;
     std::vector<double> speeds;
+    std::vector<double> frictions;
     std::vector<double> rates[2];
     std::vector<double> turns[2];
 };
@@ -120,6 +121,8 @@ std::vector<GroupSpread> groupSpreads(const SlideModel& model, const SlideFilter
         ++it->group.slides;
         if (s.motion.speed)
             it->speeds.push_back(*s.motion.speed);
+        if (s.motion.friction)
+            it->frictions.push_back(*s.motion.friction);
         if (s.motion.turnDirection) {
             const int w = *s.motion.turnDirection == analysis::TurnDirection::Clockwise ? 0 : 1;
             if (s.motion.turnRate)
@@ -131,6 +134,7 @@ std::vector<GroupSpread> groupSpreads(const SlideModel& model, const SlideFilter
     std::vector<GroupSpread> spreads;
     for (GroupValues& g : groups) {
         g.group.speed = spreadOfValues(g.speeds);
+        g.group.friction = spreadOfValues(g.frictions);
         g.group.clockwiseRate = spreadOfValues(g.rates[0]);
         g.group.counterClockwiseRate = spreadOfValues(g.rates[1]);
         g.group.clockwiseTurns = spreadOfValues(g.turns[0]);

@@ -71,6 +71,9 @@ struct GroupSpread
     // Slides in the group, and of those with a way, how many turn each way.
     int slides = 0;
     FigureSpread speed;
+    // The ice's friction over the slides that measured it: a coach's "ice
+    // speed".
+    FigureSpread friction;
     FigureSpread clockwiseRate;
     FigureSpread counterClockwiseRate;
     FigureSpread clockwiseTurns;

@@ -184,6 +184,40 @@ QString SlideModel::difference(int row, int column) const
     return QString();
 }
 
+QString SlideModel::uncertaintyTip(const PlotSlide& s, int column) const
+{
+    const QLocale locale;
+    const analysis::SlideMotion& m = s.motion;
+    QStringList lines;
+    if (column == SpeedColumn && m.speed) {
+        lines << tr("Velocità a metà slide %1 ± %2 m/s")
+                     .arg(locale.toString(*m.speed, 'f', 3), locale.toString(m.speedError, 'f', 3));
+        if (m.speedIn && m.speedOut)
+            lines << tr("entrata %1 m/s, uscita %2 m/s")
+                         .arg(locale.toString(*m.speedIn, 'f', 3),
+                              locale.toString(*m.speedOut, 'f', 3));
+    } else if (column == FrictionColumn && m.friction && m.deceleration) {
+        lines << tr("Attrito %1 ± %2: decelerazione %3 ± %4 m/s²")
+                     .arg(locale.toString(*m.friction, 'f', 4),
+                          locale.toString(m.decelerationError / 9.81, 'f', 4),
+                          locale.toString(*m.deceleration, 'f', 3),
+                          locale.toString(m.decelerationError, 'f', 3));
+    } else if (column == TurnRateColumn && m.turnRate) {
+        lines << tr("Rotazione a metà slide %1 ± %2°/s")
+                     .arg(locale.toString(*m.turnRate, 'f', 1),
+                          locale.toString(m.turnRateError, 'f', 1));
+    } else {
+        return QString();
+    }
+    if (m.tilt)
+        lines << tr("camera inclinata: altezza/larghezza della pietra %1")
+                     .arg(locale.toString(*m.tilt, 'f', 3));
+    const QString caveats = motionNote(m);
+    if (!caveats.isEmpty())
+        lines << caveats;
+    return lines.join(QLatin1Char('\n'));
+}
+
 QVariant SlideModel::display(const PlotSlide& s, int row, int column) const
 {
     const QLocale locale;
@@ -207,10 +241,19 @@ QVariant SlideModel::display(const PlotSlide& s, int row, int column) const
                                    : QString();
     case PointsColumn:
         return locale.toString(static_cast<qlonglong>(s.records.size()));
-    case SpeedColumn:
+    case SpeedColumn: {
         if (!s.motion.speed)
             return QString();
-        return withDifference(tr("%1 m/s").arg(locale.toString(*s.motion.speed, 'f', 2)));
+        QString speed = tr("%1 m/s").arg(locale.toString(*s.motion.speed, 'f', 2));
+        // With its speeds on entering and leaving, when the slide tells them.
+        if (s.motion.speedIn && s.motion.speedOut)
+            speed = tr("%1 (%2→%3)")
+                        .arg(speed, locale.toString(*s.motion.speedIn, 'f', 2),
+                             locale.toString(*s.motion.speedOut, 'f', 2));
+        return withDifference(speed);
+    }
+    case FrictionColumn:
+        return s.motion.friction ? locale.toString(*s.motion.friction, 'f', 4) : QString();
     case TurnRateColumn:
         if (!s.motion.turnRate)
             return QString();
@@ -254,6 +297,8 @@ QVariant SlideModel::sortValue(const PlotSlide& s, int row, int column) const
         return static_cast<qlonglong>(s.records.size());
     case SpeedColumn:
         return figure(s.motion.speed);
+    case FrictionColumn:
+        return figure(s.motion.friction);
     case TurnRateColumn:
         return figure(s.motion.turnRate);
     case DirectionColumn:
@@ -292,11 +337,15 @@ QVariant SlideModel::data(const QModelIndex& index, int role) const
         if (index.column() == TurnRateColumn &&
             difference(row, index.column()) == tr("altro verso"))
             return tr("Il riferimento gira nell'altro verso: le rotazioni non si confrontano");
+        if (index.column() == SpeedColumn || index.column() == FrictionColumn ||
+            index.column() == TurnRateColumn)
+            return uncertaintyTip(s, index.column());
         if (index.column() == StartedColumn && s.started.isValid())
             return QLocale().toString(s.started, QLocale::LongFormat);
         break;
     case Qt::TextAlignmentRole:
         if (index.column() == PointsColumn || index.column() == SpeedColumn ||
+            index.column() == FrictionColumn ||
             index.column() == TurnRateColumn || index.column() == TurnsColumn)
             return static_cast<int>(Qt::AlignRight | Qt::AlignVCenter);
         break;
@@ -341,6 +390,8 @@ QVariant SlideModel::headerData(int section, Qt::Orientation orientation, int ro
         return tr("Punti");
     case SpeedColumn:
         return tr("Velocità");
+    case FrictionColumn:
+        return tr("Attrito");
     case TurnRateColumn:
         return tr("Rotazione");
     case DirectionColumn:

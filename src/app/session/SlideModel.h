@@ -103,6 +103,7 @@ public:
         PlayerColumn,
         ShotColumn,
         SpeedColumn,
+        FrictionColumn,
         TurnRateColumn,
         DirectionColumn,
         TurnsColumn,
@@ -224,6 +225,9 @@ private:
     // Where the slide's video is now (it was moved).
     bool setVideo(int row, const QString& path);
 
+    // A figure's tooltip: its value with its standard uncertainty, and what
+    // it rests on.
+    QString uncertaintyTip(const PlotSlide& s, int column) const;
     QVariant display(const PlotSlide& s, int row, int column) const;
     QVariant sortValue(const PlotSlide& s, int row, int column) const;
     // The row's difference from the reference, for the speed and turn rate

@@ -26,14 +26,16 @@
 
 namespace {
 
-// The table's columns in the report, as the table names them.
-const int kColumns[] = {SlideModel::NameColumn,     SlideModel::PlayerColumn,
-                        SlideModel::ShotColumn,     SlideModel::SpeedColumn,
-                        SlideModel::TurnRateColumn, SlideModel::DirectionColumn,
-                        SlideModel::TurnsColumn,    SlideModel::PointsColumn,
-                        SlideModel::StartedColumn,  SlideModel::NoteColumn};
+// The table's columns in the report, as the table names them; on paper the
+// records' count gives its room to the speed's entry and exit.
+const int kColumns[] = {SlideModel::NameColumn,      SlideModel::PlayerColumn,
+                        SlideModel::ShotColumn,      SlideModel::SpeedColumn,
+                        SlideModel::FrictionColumn,  SlideModel::TurnRateColumn,
+                        SlideModel::DirectionColumn, SlideModel::TurnsColumn,
+                        SlideModel::StartedColumn,   SlideModel::NoteColumn};
 // Each column's share of the page's width, the number's column first.
-const double kShares[] = {0.03, 0.12, 0.09, 0.08, 0.15, 0.17, 0.09, 0.045, 0.055, 0.075, 0.095};
+const double kShares[] = {0.03, 0.09, 0.07,  0.075, 0.24, 0.055,
+                          0.17, 0.075, 0.04, 0.075, 0.08};
 
 // A curve's look on paper: its slide's colour, dark enough for grey ink,
 // solid for the slides whose screen curve is filled, dashed for the others.

@@ -46,6 +46,8 @@ QString SlideSummaryText::groupLine(const GroupSpread& group)
         parts << label;
     parts << tr("n = %1").arg(group.slides);
     parts << spreadText(tr("velocità"), group.speed, group.slides, tr(" m/s"), 2);
+    if (group.friction.count > 0)
+        parts << spreadText(tr("attrito"), group.friction, group.slides, QString(), 4);
     // Each way of turning on its own: a clockwise rate is never taken
     // together with a counter-clockwise one.
     const struct

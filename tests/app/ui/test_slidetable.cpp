@@ -28,7 +28,9 @@
 
 #include <qcustomplot.h>
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 #include <memory>
 
 namespace {
@@ -360,7 +362,10 @@ void TestSlideTable::operations()
         const bool bold = stage.table()->index(row, 0).data(SlideModel::ReferenceRole).toBool();
         QCOMPARE(bold, row == reference);
         if (reference < 0) {
-            QVERIFY2(!speed.contains(QLatin1Char('(')), qPrintable(speed));
+            // The speeds on entering and leaving, and no difference.
+            QVERIFY2(!speed.contains(QStringLiteral("(+")) && !speed.contains(QStringLiteral("(−")) &&
+                         !speed.contains(QStringLiteral("rif.")),
+                     qPrintable(speed));
         } else if (row == reference) {
             QVERIFY2(speed.endsWith(QStringLiteral("(rif.)")), qPrintable(speed));
         } else {
@@ -636,9 +641,10 @@ void TestSlideTable::groupedFigures_data()
     QTest::addColumn<int>("grouping");
     QTest::addColumn<QStringList>("lines");
 
-    // Slides: Anna cw 1.0 m/s 90°/s 1.0 turns; Anna cw 1.2, 110, 1.4;
-    // Anna ccw 1.4, 60, 0.8; Bruno cw 2.0, 130, 2.0; Bruno without a way
-    // 1.6 (no rate); a hidden Bruno ccw (5, 500), counted nowhere.
+    // Slides: Anna cw 1.0 m/s 90°/s 1.0 turns friction 0.010; Anna cw 1.2,
+    // 110, 1.4, 0.012; Anna ccw 1.4, 60, 0.8, 0.014; Bruno cw 2.0, 130, 2.0
+    // (no friction); Bruno without a way 1.6 (no rate), 0.016; a hidden Bruno
+    // ccw (5, 500, 0.5), counted nowhere.
     const QLocale l;
     const auto n = [&](double v, int d) { return l.toString(v, 'f', d); };
     const QString annaCw = QStringLiteral("rotazione %1 ± %2°/s (%3–%4), giri %5 ± %6 (%7–%8)")
@@ -646,35 +652,43 @@ void TestSlideTable::groupedFigures_data()
                                     n(1.2, 2), n(0.28284271247461906, 2), n(1.0, 2), n(1.4, 2));
     QTest::newRow("no groups")
         << int(SlideFilter::Grouping::None)
-        << QStringList{QStringLiteral("n = 5 · velocità %1 ± %2 m/s (%3–%4) · orario (3): "
+        << QStringList{QStringLiteral("n = 5 · velocità %1 ± %2 m/s (%3–%4) · attrito %15 ± %16 "
+                                      "(%17–%18) su 4 · orario (3): "
                                       "rotazione %5 ± %6°/s (%7–%8), giri %9 ± %10 (%11–%12) · "
                                       "antiorario (1): rotazione %13°/s, giri %14")
                            .arg(n(1.44, 2), n(0.38470768, 2), n(1.0, 2), n(2.0, 2), n(110, 1),
                                 n(20, 1), n(90, 1), n(130, 1), n(1.4666666666, 2),
                                 n(0.5033222956847166, 2), n(1.0, 2), n(2.0, 2))
-                           .arg(n(60, 1), n(0.8, 2))};
+                           .arg(n(60, 1), n(0.8, 2), n(0.013, 4), n(0.0025819889, 4),
+                                n(0.010, 4), n(0.016, 4))};
     QTest::newRow("by player")
         << int(SlideFilter::Grouping::Player)
         << QStringList{
-               QStringLiteral("Anna · n = 3 · velocità %1 ± %2 m/s (%3–%4) · orario "
-                              "(2): %5 · antiorario (1): rotazione %6°/s, giri %7")
-                   .arg(n(1.2, 2), n(0.2, 2), n(1.0, 2), n(1.4, 2), annaCw, n(60, 1), n(0.8, 2)),
-               QStringLiteral("Bruno · n = 2 · velocità %1 ± %2 m/s (%3–%4) · orario "
-                              "(1): rotazione %5°/s, giri %6")
+               QStringLiteral("Anna · n = 3 · velocità %1 ± %2 m/s (%3–%4) · attrito %8 ± %9 "
+                              "(%10–%11) · orario (2): %5 · antiorario (1): rotazione %6°/s, "
+                              "giri %7")
+                   .arg(n(1.2, 2), n(0.2, 2), n(1.0, 2), n(1.4, 2), annaCw, n(60, 1), n(0.8, 2),
+                        n(0.012, 4), n(0.002, 4))
+                   .arg(n(0.010, 4), n(0.014, 4)),
+               QStringLiteral("Bruno · n = 2 · velocità %1 ± %2 m/s (%3–%4) · attrito %7 su 1 · "
+                              "orario (1): rotazione %5°/s, giri %6")
                    .arg(n(1.8, 2), n(0.28284271247461906, 2), n(1.6, 2), n(2.0, 2), n(130, 1),
-                        n(2.0, 2))};
+                        n(2.0, 2), n(0.016, 4))};
     QTest::newRow("by player and way")
         << int(SlideFilter::Grouping::PlayerAndDirection)
         << QStringList{
-               QStringLiteral("Anna · orario · n = 2 · velocità %1 ± %2 m/s (%3–%4) · %5")
-                   .arg(n(1.1, 2), n(0.14142135623730956, 2), n(1.0, 2), n(1.2, 2), annaCw),
-               QStringLiteral("Anna · antiorario · n = 1 · velocità %1 m/s · rotazione %2°/s, "
-                              "giri %3")
-                   .arg(n(1.4, 2), n(60, 1), n(0.8, 2)),
+               QStringLiteral("Anna · orario · n = 2 · velocità %1 ± %2 m/s (%3–%4) · attrito %6 ± "
+                              "%7 (%8–%9) · %5")
+                   .arg(n(1.1, 2), n(0.14142135623730956, 2), n(1.0, 2), n(1.2, 2), annaCw,
+                        n(0.011, 4), n(0.0014142136, 4), n(0.010, 4), n(0.012, 4)),
+               QStringLiteral("Anna · antiorario · n = 1 · velocità %1 m/s · attrito %4 · "
+                              "rotazione %2°/s, giri %3")
+                   .arg(n(1.4, 2), n(60, 1), n(0.8, 2), n(0.014, 4)),
                QStringLiteral("Bruno · orario · n = 1 · velocità %1 m/s · rotazione %2°/s, giri "
                               "%3")
                    .arg(n(2.0, 2), n(130, 1), n(2.0, 2)),
-               QStringLiteral("Bruno · verso ignoto · n = 1 · velocità %1 m/s").arg(n(1.6, 2))};
+               QStringLiteral("Bruno · verso ignoto · n = 1 · velocità %1 m/s · attrito %2")
+                   .arg(n(1.6, 2), n(0.016, 4))};
 }
 
 void TestSlideTable::groupedFigures()
@@ -685,21 +699,23 @@ void TestSlideTable::groupedFigures()
     Stage stage;
     using analysis::TurnDirection;
     const auto add = [&](const QString& player, double speed, std::optional<double> rate,
-                         std::optional<TurnDirection> way, std::optional<double> turns) {
+                         std::optional<TurnDirection> way, std::optional<double> turns,
+                         std::optional<double> friction) {
         PlotSlide s = fixtureSlides().front();
         s.player = player;
         s.motion.speed = speed;
+        s.motion.friction = friction;
         s.motion.turnRate = rate;
         s.motion.turnDirection = way;
         s.motion.turns = turns;
         tableslides::addAsCaptured(stage.session, s);
     };
-    add(QStringLiteral("Anna"), 1.0, 90, TurnDirection::Clockwise, 1.0);
-    add(QStringLiteral("Anna"), 1.2, 110, TurnDirection::Clockwise, 1.4);
-    add(QStringLiteral("Anna"), 1.4, 60, TurnDirection::CounterClockwise, 0.8);
-    add(QStringLiteral("Bruno"), 2.0, 130, TurnDirection::Clockwise, 2.0);
-    add(QStringLiteral("Bruno"), 1.6, std::nullopt, std::nullopt, std::nullopt);
-    add(QStringLiteral("Bruno"), 5.0, 500, TurnDirection::CounterClockwise, 9.0);
+    add(QStringLiteral("Anna"), 1.0, 90, TurnDirection::Clockwise, 1.0, 0.010);
+    add(QStringLiteral("Anna"), 1.2, 110, TurnDirection::Clockwise, 1.4, 0.012);
+    add(QStringLiteral("Anna"), 1.4, 60, TurnDirection::CounterClockwise, 0.8, 0.014);
+    add(QStringLiteral("Bruno"), 2.0, 130, TurnDirection::Clockwise, 2.0, std::nullopt);
+    add(QStringLiteral("Bruno"), 1.6, std::nullopt, std::nullopt, std::nullopt, 0.016);
+    add(QStringLiteral("Bruno"), 5.0, 500, TurnDirection::CounterClockwise, 9.0, 0.5);
     stage.step(QStringLiteral("hide 5"));
 
     const auto chosen = static_cast<SlideFilter::Grouping>(grouping);
@@ -805,6 +821,21 @@ void TestSlideTable::rotationView()
     untimed.angles.clear();
     tableslides::addAsCaptured(stage.session, untimed);
     QCOMPARE(stage.rotation.graphCount(), 1);
+
+    // Records whose marker was not found in their frame have no angle: they
+    // draw no point, and the line goes on over them.
+    PlotSlide gaps = s;
+    for (std::size_t k = 3; k < gaps.angles.size(); k += 4)
+        gaps.angles[k] = std::numeric_limits<double>::quiet_NaN();
+    const int withAngle = static_cast<int>(std::count_if(
+        gaps.angles.begin(), gaps.angles.end(), [](double a) { return !std::isnan(a); }));
+    QVERIFY(withAngle < static_cast<int>(gaps.records.size()));
+    tableslides::addAsCaptured(stage.session, gaps);
+    QCOMPARE(stage.rotation.graphCount(), 2);
+    const QCPGraph* gapped = stage.rotation.graph(1);
+    QCOMPARE(gapped->data()->size(), withAngle);
+    for (auto it = gapped->data()->constBegin(); it != gapped->data()->constEnd(); ++it)
+        QVERIFY(!std::isnan(it->value));
 }
 
 QTEST_MAIN(TestSlideTable)
