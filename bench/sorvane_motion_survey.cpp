@@ -52,6 +52,8 @@ const char* problemName(analysis::MotionProblem p)
         return "NoFit";
     case analysis::MotionProblem::TooLittleTurn:
         return "TooLittleTurn";
+    case analysis::MotionProblem::Ambiguous:
+        return "Ambiguous";
     case analysis::MotionProblem::SizeChanges:
         return "SizeChanges";
     case analysis::MotionProblem::Stopped:
@@ -120,6 +122,8 @@ void print(const Case& c, const fixtures::MotionRun& r)
                         percent(*m.turnRate, std::fabs(r.turnRate)),
                         (*m.turnRate - std::fabs(r.turnRate)) / m.turnRateError);
         std::printf("sd dec %.3f", m.decelerationError);
+    } else if (r.times.empty()) {
+        std::printf("no records");
     } else {
         std::printf("turned %.0f deg, sd v %.2f%%, sd rate %.2f%%, squash %.3f+-%.3f, size %+.3f+-%.3f, "
                     "rms %.2f",

@@ -412,6 +412,10 @@ Measures the slides of a curling stone with the camera, or from the recorded vid
         <source>velocità e rotazione incerte (±%1 m/s, ±%2°/s): slide troppo breve o con pochi punti</source>
         <translation>speed and turn rate uncertain (±%1 m/s, ±%2°/s): a short slide or few records</translation>
     </message>
+    <message>
+        <source>i punti si spiegano altrettanto bene con una rotazione nel verso opposto: troppo pochi punti o un arco troppo breve</source>
+        <translation>the records fit a turn the other way about as well: too few records or too short an arc</translation>
+    </message>
 </context>
 <context>
     <name>AnalysisSettingsDialog</name>
@@ -767,6 +771,10 @@ Measures the slides of a curling stone with the camera, or from the recorded vid
     <message>
         <source>camera inclinata: altezza/larghezza della pietra %1</source>
         <translation>camera tilted: the stone&apos;s height over width %1</translation>
+    </message>
+    <message>
+        <source>verso della rotazione incerto</source>
+        <translation>way of turning uncertain</translation>
     </message>
 </context>
 <context>

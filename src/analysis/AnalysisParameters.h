@@ -118,11 +118,12 @@ constexpr double kMotionLossScale = 1.5; // pixels
 // chord is kept). The usual marker's radius of 4, the 5x5 dilation's 2 and
 // the erode's 2.
 constexpr double kMotionMarkerEdge = 8.0; // pixels at marker scale 1
-// Fewer records than this give no figures: 4 residuals a record against 8
-// unknowns. With 4 records the fit fell into a mirror solution (speed off by
-// 93%, turn the wrong way); from 8 on, the spreads below refuse what the
-// records cannot fix.
-constexpr int kMotionMinRecords = 8; // records
+// Fewer records than this give no figures: 4 residuals a record against 13
+// unknowns. With 8 to 10 records of a short arc the fit fell into mirror
+// solutions that turned the wrong way and gave speeds 40-80% off with small
+// uncertainties; from 12 on (120 slides of 12 to 16 records, 25 to 110
+// degrees of turn) it never did.
+constexpr int kMotionMinRecords = 12; // records
 // A stone cut by the picture's left or right edge (a limit scan that met the
 // edge) gives no chord. With half a turn seen, the speed stayed within 0.8%
 // with up to 15 of 19 records cut, since the marker's circle fixes the centre
@@ -143,6 +144,13 @@ constexpr int kMotionMaxIterations = 400;
 // found the wrong way of turning (mirror solutions) with 12 and 46 records,
 // never from 25 degrees on.
 constexpr double kMotionMinTurn = 30.0; // degrees
+// A fit that turns the other way whose robust cost is within this share of
+// the best one's leaves the way of turning, and with it every figure,
+// unknown: a mirror solution the records cannot tell apart. Nine to twelve
+// records of a 40-50 degree arc, their markers a pixel or two off, were
+// fitted the wrong way with the other way 3-10% worse; good slides' other
+// way was 25% worse and more (arcs of 40 degrees: 8% to 30%).
+constexpr double kMotionMirrorShare = 0.12;
 // The camera's tilt (the stone's height over its width) is measured when its
 // standard uncertainty is at most kMotionMaxTiltError and it lies within the
 // bounds; otherwise the camera is taken to look straight down and the

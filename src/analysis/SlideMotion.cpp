@@ -418,6 +418,8 @@ struct Solved
 {
     int iterations = 0;
     bool converged = false;
+    // A start that turns the other way fits the records about as well.
+    bool ambiguous = false;
 };
 
 constexpr int kStallIterations = 50;
@@ -582,6 +584,37 @@ Solved fitMotion(const std::vector<Observation>& obs, Parameters& best)
     }
     solved.converged =
         solved.converged && best[kRadius] > 0 && best[kArm] < best[kRadius];
+    // The best start that turns the other way, fitted to the end too: when
+    // it fits about as well, the records cannot tell which way the stone
+    // turned (a mirror solution).
+    double otherCost = std::numeric_limits<double>::infinity();
+    Parameters other{};
+    for (std::size_t i = 0; i < starts.size(); ++i) {
+        if (costs[i] < otherCost && std::signbit(starts[i][kRate]) != std::signbit(best[kRate])) {
+            otherCost = costs[i];
+            other = starts[i];
+        }
+    }
+    // The best's own mirror too: the marker on the other side of the centre,
+    // turning the other way, the centre moved across its path.
+    Parameters mirror = best;
+    mirror[kAngle] = -best[kAngle];
+    mirror[kRate] = -best[kRate];
+    mirror[kSpin] = -best[kSpin];
+    mirror[kCy] = best[kCy] + 2.0 * best[kArm] * std::sin(best[kAngle]);
+    mirror[kVy] = best[kVy] + 2.0 * best[kArm] * std::cos(best[kAngle]) * best[kRate];
+    if (solved.converged) {
+        const double finalCost = robustCost(model, best);
+        for (Parameters candidate : {other, mirror}) {
+            if (!finite(candidate) || candidate[kRadius] <= 0)
+                continue;
+            solve(model, candidate, kMotionMaxIterations);
+            if (finite(candidate) && candidate[kRadius] > 0 &&
+                std::signbit(candidate[kRate]) != std::signbit(best[kRate]) &&
+                robustCost(model, candidate) <= (1.0 + kMotionMirrorShare) * finalCost)
+                solved.ambiguous = true;
+        }
+    }
     return solved;
 }
 
@@ -835,6 +868,10 @@ SlideMotion fitSlideMotion(const std::vector<PuntoTracciato>& records,
 
     if (std::fabs(motion.turned) < kMotionMinTurn) {
         motion.problem = MotionProblem::TooLittleTurn;
+        return motion;
+    }
+    if (straight.ambiguous) {
+        motion.problem = MotionProblem::Ambiguous;
         return motion;
     }
     if (std::fabs(motion.sizeChange) > kMotionMaxSizeChange &&

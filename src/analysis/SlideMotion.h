@@ -51,6 +51,10 @@ enum class MotionProblem {
     // and the last record: the centre's row, and with it the stone's size, is
     // not determined.
     TooLittleTurn,
+    // A fit that turns the other way describes the records about as well
+    // (within kMotionMirrorShare of the robust cost): too few records or too
+    // short an arc to tell the way of turning.
+    Ambiguous,
     // The stone's size changes along the path by more than
     // kMotionMaxSizeChange and kMotionSizeChangeSigmas standard errors: a
     // view in perspective, whose scale the fit cannot model.

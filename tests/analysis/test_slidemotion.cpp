@@ -426,8 +426,9 @@ void TestSlideMotion::markersOutsideTheirStone()
         times.push_back(i / 30.0);
     }
     const SlideMotion m = analysis::fitSlideMotion(records, times, cv::Size(640, 480));
-    QVERIFY2(m.problem == MotionProblem::NoFit || m.problem == MotionProblem::NotRound,
-             qPrintable(QString::number(static_cast<int>(m.problem))));
+    QCOMPARE(m.problem, MotionProblem::NoFit);
+    QVERIFY(!m.converged);
+    QCOMPARE(m.iterations, analysis::kMotionMaxIterations);
     QVERIFY(noFigures(m));
 }
 
@@ -452,7 +453,7 @@ void TestSlideMotion::timesThatCannotBeUsed()
 }
 
 // A slide with fewer records than kMotionMinRecords gives no figures, and
-// one with a few more too uncertain ones.
+// one with a few more whose way of turning they cannot tell neither.
 void TestSlideMotion::tooFewRecords()
 {
     const MotionRun run = fixtures::runMotionSlide(flatSlide({640, 480}, 30, 90, 300, 60));
@@ -464,17 +465,20 @@ void TestSlideMotion::tooFewRecords()
     QVERIFY(noFigures(m));
     QVERIFY(noFigures(analysis::fitSlideMotion({}, {}, cv::Size(640, 480))));
 
-    // Ten records a turn of about 30 degrees apart, their marker a pixel off
-    // now and then: neither the speed nor the turn rate is known well enough.
-    records.assign(run.records.begin(), run.records.begin() + 10);
-    times.assign(run.times.begin(), run.times.begin() + 10);
-    for (std::size_t i = 0; i < records.size(); i += 3)
-        records[i].setVal(records[i].x + 1, records[i].y - 1, records[i].limiteSx,
+    // Twelve records of a 55-degree arc, their markers a pixel off this way
+    // and that: a turn the other way fits them about as well, and the fit
+    // says it cannot tell rather than give figures of the wrong way.
+    const MotionRun fast = fixtures::runMotionSlide(flatSlide({640, 480}, 30, 90, 300, 150));
+    records.assign(fast.records.begin(), fast.records.begin() + 12);
+    times.assign(fast.times.begin(), fast.times.begin() + 12);
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        const int off = i % 2 == 0 ? -1 : 1;
+        records[i].setVal(records[i].x + off, records[i].y - off, records[i].limiteSx,
                           records[i].limiteDx, records[i].frameNum);
+    }
     m = analysis::fitSlideMotion(records, times, cv::Size(640, 480));
-    qInfo("turned %.1f deg, speed +- %.4f, rate +- %.2f", m.turned, m.speedError,
-          m.turnRateError);
-    QVERIFY(m.problem == MotionProblem::Uncertain || m.problem == MotionProblem::TooLittleTurn);
+    qInfo("turned %.1f deg (truth +55)", m.turned);
+    QCOMPARE(m.problem, MotionProblem::Ambiguous);
     QVERIFY(noFigures(m));
 }
 

@@ -140,6 +140,9 @@ QString motionNote(const analysis::SlideMotion& motion)
         return QObject::tr("la pietra ha girato di %1°, meno dei %2° necessari")
             .arg(locale.toString(std::fabs(motion.turned), 'f', 0))
             .arg(locale.toString(analysis::kMotionMinTurn, 'f', 0));
+    case MotionProblem::Ambiguous:
+        return QObject::tr("i punti si spiegano altrettanto bene con una rotazione nel verso "
+                           "opposto: troppo pochi punti o un arco troppo breve");
     case MotionProblem::SizeChanges:
         return QObject::tr("la pietra cambia dimensione lungo il percorso (%1%): la camera vede il "
                            "ghiaccio in prospettiva; va messa più in alto, guardando dall'alto")
@@ -183,6 +186,9 @@ QString motionNoteForTool(const analysis::SlideMotion& motion)
         return QStringLiteral("the stone turned %1 degrees, less than the %2 needed")
             .arg(c.toString(std::fabs(motion.turned), 'f', 0),
                  c.toString(analysis::kMotionMinTurn, 'f', 0));
+    case MotionProblem::Ambiguous:
+        return QStringLiteral("the records fit a turn the other way about as well: too few "
+                              "records or too short an arc");
     case MotionProblem::SizeChanges:
         return QStringLiteral("the stone's size changes along its path (%1%): the camera sees the "
                               "ice in perspective; set it higher, looking straight down")

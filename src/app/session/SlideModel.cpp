@@ -95,6 +95,8 @@ QString problemText(analysis::MotionProblem problem)
         return SlideModel::tr("moto non trovato");
     case MotionProblem::TooLittleTurn:
         return SlideModel::tr("rotazione troppo piccola");
+    case MotionProblem::Ambiguous:
+        return SlideModel::tr("verso della rotazione incerto");
     case MotionProblem::SizeChanges:
         return SlideModel::tr("pietra vista in prospettiva");
     case MotionProblem::Stopped:

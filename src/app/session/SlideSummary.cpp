@@ -27,6 +27,7 @@ bool fitMade(const analysis::SlideMotion& motion)
     switch (motion.problem) {
     case MotionProblem::None:
     case MotionProblem::TooLittleTurn:
+    case MotionProblem::Ambiguous:
     case MotionProblem::SizeChanges:
     case MotionProblem::Stopped:
     case MotionProblem::NotRound:
