@@ -23,6 +23,16 @@ QByteArray header()
     return recordColumns() + ',' + motionColumns();
 }
 
+QByteArray droppedColumn()
+{
+    return QByteArrayLiteral("dropped");
+}
+
+QByteArray droppedField(int dropped)
+{
+    return dropped < 0 ? QByteArray() : QByteArray::number(dropped);
+}
+
 QByteArray field(const QByteArray& bytes)
 {
     const bool quote = bytes.contains(',') || bytes.contains('"') || bytes.contains('\n') ||
@@ -74,7 +84,8 @@ QByteArray startedText(const QDateTime& started)
 }
 
 QByteArray slideRows(int slide, const QByteArray& file, const std::vector<PuntoTracciato>& kept,
-                     const analysis::SlideFigures& figures, const QByteArray& between)
+                     const analysis::SlideFigures& figures, const QByteArray& between,
+                     const QByteArray& after)
 {
     const QByteArray prefix = QByteArray::number(slide) + ',' + field(file) + ',';
     const std::vector<analysis::MotionRecord>& motion = figures.motion.records;
@@ -92,6 +103,7 @@ QByteArray slideRows(int slide, const QByteArray& file, const std::vector<PuntoT
         rows += ',';
         if (i < motion.size())
             rows += numberText(motion[i].angle, 3);
+        rows += after;
         rows += '\n';
     }
     return rows;

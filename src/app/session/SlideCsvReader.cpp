@@ -186,7 +186,7 @@ const char* const kRequired[] = {"slide", "file",     "frame",    "x",
 struct Columns
 {
     int slide = -1, file = -1, frame = -1, x = -1, y = -1, limiteSx = -1, limiteDx = -1,
-        distanzaRelativa = -1, source = -1, started = -1, time = -1, angle = -1;
+        distanzaRelativa = -1, source = -1, started = -1, time = -1, angle = -1, dropped = -1;
 };
 
 // Reads one data row into the slide it belongs to.
@@ -274,6 +274,13 @@ public:
             if (!started.isValid())
                 return fault(ReadProblem::BadStart, "started");
         }
+        int dropped = -1;
+        if (c_.dropped >= 0 && !row.fields[c_.dropped].isEmpty()) {
+            const std::optional<int> value = integer(c_.dropped);
+            if (!value || *value < 0)
+                return fault(ReadProblem::BadNumber, "dropped");
+            dropped = *value;
+        }
         const QByteArray& file = row.fields[c_.file];
 
         // A new slide, or the next row of the one being read.
@@ -289,6 +296,7 @@ public:
             s.file = file;
             s.source = source;
             s.started = started;
+            s.dropped = dropped;
             s.line = row.line;
             slides.push_back(std::move(s));
         } else {
@@ -299,6 +307,8 @@ public:
                 return fault(ReadProblem::SlideChanges, "source");
             if (s.started != started || s.started.offsetFromUtc() != started.offsetFromUtc())
                 return fault(ReadProblem::SlideChanges, "started");
+            if (s.dropped != dropped)
+                return fault(ReadProblem::SlideChanges, "dropped");
             // A time or an angle on every row of a slide, or on none.
             if (s.times.empty() != !time)
                 return fault(ReadProblem::PartialColumn, "time");
@@ -369,6 +379,7 @@ ReadResult readSlides(const QByteArray& text, const ReadProgress& progress)
     c.started = places.value("started", -1);
     c.time = places.value("time", -1);
     c.angle = places.value("angle", -1);
+    c.dropped = places.value("dropped", -1);
     result.hasSource = c.source >= 0;
     result.hasStarted = c.started >= 0;
     result.hasTime = c.time >= 0;

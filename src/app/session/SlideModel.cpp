@@ -26,6 +26,7 @@ PlotSlide slideFromFile(slidecsv::ReadSlide read, bool fileHasAngles,
     if (s.source.isEmpty())
         s.source = read.file.isEmpty() ? sourceWhenNone : QFile::decodeName(read.file);
     s.started = read.started;
+    s.dropped = read.dropped;
     s.records = std::move(read.records);
     s.times = std::move(read.times);
     s.angles = std::move(read.angles);
@@ -439,7 +440,8 @@ void SlideModel::emitFiguresChanged()
 
 QByteArray SlideModel::exportHeader()
 {
-    return slidecsv::recordColumns() + ",source,started," + slidecsv::motionColumns() + '\n';
+    return slidecsv::recordColumns() + ",source,started," + slidecsv::motionColumns() + ',' +
+           slidecsv::droppedColumn() + '\n';
 }
 
 analysis::SlideFigures SlideModel::figuresOf(const PlotSlide& s)
@@ -461,7 +463,8 @@ QByteArray SlideModel::slideRows(const PlotSlide& s, int number)
         written.motion.records[i].angle = s.angles[i];
     return slidecsv::slideRows(number, s.file, s.records, written,
                                ',' + slidecsv::field(s.source) + ',' +
-                                   slidecsv::startedText(s.started));
+                                   slidecsv::startedText(s.started),
+                               ',' + slidecsv::droppedField(s.dropped));
 }
 
 QByteArray SlideModel::exportCsv() const

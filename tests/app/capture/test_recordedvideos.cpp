@@ -242,7 +242,7 @@ class TestRecordedVideos : public QObject
         exportAction->trigger();
         QList<QStringList> rows;
         if (!answerer.boxes.isEmpty() ||
-            !exportcsv::readRows(readBytes(file), exportcsv::kHeader, 12, rows))
+            !exportcsv::readRows(readBytes(file), exportcsv::kHeader, exportcsv::kColumns, rows))
             return {};
         return rows;
     }
@@ -393,7 +393,7 @@ private slots:
         QVERIFY(!window.sessionFile().isEmpty());
         QVERIFY(window.sessionFile().startsWith(QDir(dataHome).absolutePath()));
         QVERIFY(
-            exportcsv::readRows(readBytes(window.sessionFile()), exportcsv::kHeader, 12, session));
+            exportcsv::readRows(readBytes(window.sessionFile()), exportcsv::kHeader, exportcsv::kColumns, session));
         compareWithTool(session, tool, two, {0, 1});
     }
 
@@ -444,7 +444,7 @@ private slots:
         QCOMPARE(curvePoints(plot->graph(0)), rowPoints(expected));
         QList<QStringList> session;
         QVERIFY(
-            exportcsv::readRows(readBytes(window.sessionFile()), exportcsv::kHeader, 12, session));
+            exportcsv::readRows(readBytes(window.sessionFile()), exportcsv::kHeader, exportcsv::kColumns, session));
         compareWithTool(session, expected, {longVideo}, {0}, false);
     }
 
@@ -952,7 +952,7 @@ private slots:
             QCOMPARE(window.findChild<QCustomPlot*>(QStringLiteral("widget_grafico"))->graphCount(), 3);
             QList<QStringList> rows;
             QVERIFY(
-                exportcsv::readRows(readBytes(window.sessionFile()), exportcsv::kHeader, 12, rows));
+                exportcsv::readRows(readBytes(window.sessionFile()), exportcsv::kHeader, exportcsv::kColumns, rows));
             QSet<QString> slides;
             for (const QStringList& row : rows)
                 slides.insert(row.first());
@@ -1046,7 +1046,7 @@ private slots:
         compareWithTool(exported, tool, files, {0, 1, 2});
         QList<QStringList> session;
         QVERIFY(
-            exportcsv::readRows(readBytes(window.sessionFile()), exportcsv::kHeader, 12, session));
+            exportcsv::readRows(readBytes(window.sessionFile()), exportcsv::kHeader, exportcsv::kColumns, session));
         compareWithTool(session, tool, files, {0, 1, 2});
         for (const QStringList& row : rowsOfSlide(exported, 0)) {
             const int frame = row[2].toInt();

@@ -100,7 +100,7 @@ private slots:
             QList<QStringList> rows;
             return files.size() == 1 &&
                    exportcsv::readRows(readBytes(QDir(sessions).filePath(files.first())),
-                                       exportcsv::kHeader, 12, rows) &&
+                                       exportcsv::kHeader, exportcsv::kColumns, rows) &&
                    !rows.isEmpty();
         };
         QTRY_VERIFY_WITH_TIMEOUT(
@@ -122,13 +122,15 @@ private slots:
                         QStringLiteral("^\\d{4}-\\d\\d-\\d\\d_\\d\\d-\\d\\d-\\d\\d"))));
         QList<QStringList> rows;
         QVERIFY(exportcsv::readRows(readBytes(QDir(sessions).filePath(files.first())),
-                                    exportcsv::kHeader, 12, rows));
+                                    exportcsv::kHeader, exportcsv::kColumns, rows));
         QCOMPARE(rows.size(), toolRows.size());
         for (int i = 0; i < rows.size(); ++i) {
             QCOMPARE(rows[i].mid(0, 8), toolRows[i].mid(0, 8));
             QCOMPARE(rows[i][8], videos[0]);
             QVERIFY2(exportcsv::isIsoWithOffset(rows[i][9]), qPrintable(rows[i][9]));
-            QCOMPARE(rows[i].mid(10), toolRows[i].mid(8));
+            QCOMPARE(rows[i].mid(10, 2), toolRows[i].mid(8));
+            // A video file's slide: no frames dropped to tell.
+            QCOMPARE(rows[i][12], QString());
         }
     }
 };

@@ -222,7 +222,8 @@ void TestSlideFiles::oldEightColumns()
         QVERIFY(!stage.model.index(row, SlideModel::TurnsColumn).data().toString().isEmpty());
     }
     const QList<QByteArray> lines = stage.model.exportCsv().split('\n');
-    QCOMPARE(lines[1], csv.split('\n')[1] + ",/video/lancio1.mp4,,,");
+    // Source, started, time, angle, dropped.
+    QCOMPARE(lines[1], csv.split('\n')[1] + ",/video/lancio1.mp4,,,,");
 }
 
 // sorvane-analyze's records with time and angle: the angles as written, the

@@ -8,7 +8,8 @@ namespace exportcsv {
 
 const QByteArray kRecordColumns("slide,file,frame,x,y,limiteSx,limiteDx,distanzaRelativa");
 const QByteArray kToolHeader = kRecordColumns + ",time,angle";
-const QByteArray kHeader = kRecordColumns + ",source,started,time,angle";
+const QByteArray kHeader = kRecordColumns + ",source,started,time,angle,dropped";
+const int kColumns = kHeader.count(',') + 1;
 
 bool readRows(const QByteArray& text, const QByteArray& header, int columns,
               QList<QStringList>& rows)

@@ -10,8 +10,10 @@ namespace exportcsv {
 // A record's columns, the first eight of both files.
 extern const QByteArray kRecordColumns;
 // The export's columns: the record's, source and started, then time and
-// angle.
+// angle, then the frames a network camera dropped.
 extern const QByteArray kHeader;
+// The number of the export's columns.
+extern const int kColumns;
 // sorvane-analyze's columns: the record's, then time and angle.
 extern const QByteArray kToolHeader;
 
