@@ -986,6 +986,10 @@ Measures the slides of a curling stone with the camera, or from the recorded vid
         <translation>&amp;Connect</translation>
     </message>
     <message>
+        <source>Annulla</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
         <source>indirizzo sconosciuto o non raggiungibile: controllare il nome o il numero della telecamera e la rete</source>
         <translation>unknown or unreachable address: check the camera&apos;s name or number and the network</translation>
     </message>

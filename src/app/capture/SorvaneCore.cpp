@@ -641,6 +641,8 @@ void applyPendingStream()
     if (pendingStream == nullptr)
         return;
     adoptStream(std::move(pendingStream));
+    // Camera slides from now on come from it.
+    SlideSession::current().setCameraName(cameraAddressForDisplay(stream->address()));
     StreamFrame first;
     if (stream->takeNewest(first)) {
         noteStreamFrame(first);

@@ -38,8 +38,9 @@ NetworkCameraDialog::NetworkCameraDialog(const QStringList& recent, const QStrin
     status_->setWordWrap(true);
     status_->setTextInteractionFlags(Qt::TextSelectableByMouse);
 
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Cancel, this);
+    auto* buttons = new QDialogButtonBox(this);
     connect_ = buttons->addButton(tr("&Collega"), QDialogButtonBox::AcceptRole);
+    buttons->addButton(tr("Annulla"), QDialogButtonBox::RejectRole);
     connect_->setObjectName(QStringLiteral("connect"));
     connect_->setDefault(true);
     connect(connect_, &QPushButton::clicked, this, &NetworkCameraDialog::tryAddress);
@@ -50,7 +51,13 @@ NetworkCameraDialog::NetworkCameraDialog(const QStringList& recent, const QStrin
     layout->addWidget(address_);
     layout->addWidget(hint);
     layout->addWidget(status_);
+    layout->addStretch();
     layout->addWidget(buttons);
+    // Wide enough for an address and the messages on two or three lines.
+    setMinimumWidth(fontMetrics().averageCharWidth() * 70);
+    // What is typed replaces the address offered.
+    address_->lineEdit()->selectAll();
+    address_->setFocus();
 }
 
 NetworkCameraDialog::~NetworkCameraDialog()
@@ -99,11 +106,19 @@ QString NetworkCameraDialog::problemText(NetworkCamera::Problem problem, int ope
     return tr("errore di lettura del video");
 }
 
-void NetworkCameraDialog::showProblem(const QString& text)
+void NetworkCameraDialog::showStatus(const QString& text)
 {
     status_->setText(text);
+    // The dialog grows with the message, which wraps at its width.
+    adjustSize();
+}
+
+void NetworkCameraDialog::showProblem(const QString& text)
+{
+    showStatus(text);
     connect_->setEnabled(true);
     address_->setEnabled(true);
+    address_->setFocus();
 }
 
 void NetworkCameraDialog::tryAddress()
@@ -117,7 +132,7 @@ void NetworkCameraDialog::tryAddress()
     }
     connect_->setEnabled(false);
     address_->setEnabled(false);
-    status_->setText(tr("Collegamento a %1…").arg(cameraAddressForDisplay(text)));
+    showStatus(tr("Collegamento a %1…").arg(cameraAddressForDisplay(text)));
     // The camera's news comes on its own thread; the dialog looks at it on
     // its own.
     trial_ = std::make_unique<NetworkCamera>(

@@ -40,11 +40,12 @@ public:
     // What the user is told of a network camera's problem.
     static QString problemText(NetworkCamera::Problem problem, int openMs);
 
-protected:
+    // Annulla: a trial under way ends at once.
     void reject() override;
 
 private:
     void trialChanged();
+    void showStatus(const QString& text);
     void showProblem(const QString& text);
 
     NetworkCamera::Timing timing_;

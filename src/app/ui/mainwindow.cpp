@@ -415,10 +415,9 @@ void MainWindow::createMenus(bool videosGiven)
     networkActions_->setDefault(startAddress_);
     connect(networkActions_, &NetworkCameraActions::note, this,
             [this](const QString& text) { showStatusMessage(text, kNoteMs); });
-    connect(networkActions_, &NetworkCameraActions::cameraChosen, this, [this](const QString& address) {
-        session_.setCameraName(cameraAddressForDisplay(address));
-        showRunState();
-    });
+    // The choice ended the slide under way; the capture names the camera's
+    // slides after it once it takes it.
+    connect(networkActions_, &NetworkCameraActions::cameraChosen, this, &MainWindow::showRunState);
 }
 
 void MainWindow::createCameraMenu(const QStringList& cameras)
