@@ -14,6 +14,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstring>
+#include <ctime>
 
 namespace {
 
@@ -265,6 +266,20 @@ int PacedMjpegServer::due() const
 bool PacedMjpegServer::finished() const
 {
     return worker_->finished_;
+}
+
+double PacedMjpegServer::cpuSeconds() const
+{
+    double seconds = 0.0;
+    QMetaObject::invokeMethod(
+        worker_,
+        [&seconds] {
+            timespec now{};
+            clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+            seconds = now.tv_sec + now.tv_nsec * 1e-9;
+        },
+        Qt::BlockingQueuedConnection);
+    return seconds;
 }
 
 QByteArray withPictureNumber(const QByteArray& jpeg, int number)

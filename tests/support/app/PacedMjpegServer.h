@@ -67,6 +67,9 @@ public:
     // Whether the last picture has been due (and, with AfterEnd::Close, the
     // stream ended).
     bool finished() const;
+    // The processor time the server's thread has taken (seconds), for a
+    // benchmark that measures the rest of the process.
+    double cpuSeconds() const;
 
     class Worker;
 
