@@ -179,6 +179,9 @@ void adoptStream(std::unique_ptr<NetworkCamera> camera)
     stream = std::move(camera);
     streamConnection = 0;
     statusTold = false;
+    // The wait is made here, on the GUI thread, before the camera's thread
+    // can wake it.
+    frameWait();
     stream->setNotify([](bool) { frameWait().wake(); });
     stream->setKeepAll(trigger != nullptr);
     if (trigger != nullptr)
@@ -923,6 +926,7 @@ void useNetworkCamera(std::unique_ptr<NetworkCamera> camera)
     if (camera == nullptr)
         return;
     pendingStream = std::move(camera);
+    frameWait();
     pendingStream->setNotify([](bool) { frameWait().wake(); });
     frameWait().wake();
 }

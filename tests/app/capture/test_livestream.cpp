@@ -143,7 +143,7 @@ private slots:
     // the camera's pictures, whose figures are the stone's.
     void slideByHand()
     {
-        Training t = training(cv::Size(640, 480), 30, 1);
+        Training t = training(cv::Size(1280, 720), 30, 1);
         PacedMjpegServer server(t.pictures, {30, PacedMjpegServer::AfterEnd::Hold, "/video"});
         QVERIFY(server.start());
         startSession();
@@ -168,7 +168,7 @@ private slots:
         QCOMPARE(SlideSession::current().rowCount(), 1);
         const PlotSlide& slide = slideAt(0);
         QCOMPARE(slide.file, QByteArray());
-        QCOMPARE(slide.frameSize, cv::Size(640, 480));
+        QCOMPARE(slide.frameSize, cv::Size(1280, 720));
         QVERIFY(!slide.records.empty());
         checkAgainstRecording(slide, server);
         const QString off = livechecks::figuresOff(slide, stone);
