@@ -106,14 +106,23 @@ class TestLiveStream : public QObject
         setNetworkCameraTiming(testTiming());
     }
 
-    // The slide's recording holds the pictures it saw, and sorvane-analyze
-    // measures the same records on them; the pictures missing from its run
-    // are the frames the server skipped or the window let go.
-    void checkAgainstRecording(const PlotSlide& slide, const PacedMjpegServer& server)
+    // The slide's recording holds the pictures it saw, the served ones byte
+    // for byte, and sorvane-analyze measures the same records on them; the
+    // pictures missing from its run are the frames the server skipped or the
+    // window let go.
+    void checkAgainstRecording(const PlotSlide& slide, const PacedMjpegServer& server,
+                               const std::vector<QByteArray>& served)
     {
         QVERIFY(!slide.video.isEmpty());
+        const std::vector<QByteArray> recorded = livechecks::recordedPictures(slide.video);
         const std::vector<int> numbers = livechecks::recordedNumbers(slide.video);
         QCOMPARE(static_cast<int>(numbers.size()), slide.frames);
+        for (std::size_t i = 0; i < recorded.size(); ++i) {
+            QVERIFY(numbers[i] >= 0 && numbers[i] < static_cast<int>(served.size()));
+            QVERIFY(recorded[i] == served[static_cast<std::size_t>(numbers[i])]);
+            if (i > 0)
+                QVERIFY(numbers[i] > numbers[i - 1]);
+        }
         QVERIFY(slide.dropped >= 0);
         const int missing = livechecks::missingNumbers(numbers);
         qInfo("slide %d: pictures %d to %d, %d frames, %d missing, %d dropped, %d skipped by "
@@ -170,7 +179,7 @@ private slots:
         QCOMPARE(slide.file, QByteArray());
         QCOMPARE(slide.frameSize, cv::Size(1280, 720));
         QVERIFY(!slide.records.empty());
-        checkAgainstRecording(slide, server);
+        checkAgainstRecording(slide, server, t.pictures);
         const QString off = livechecks::figuresOff(slide, stone);
         QVERIFY2(off.isEmpty(), qPrintable(off));
     }
@@ -211,7 +220,7 @@ private slots:
             QVERIFY(numbers.back() >= stone.exitFrame);
             if (k + 1 < 3)
                 QVERIFY(numbers.back() < t.stones[static_cast<std::size_t>(k) + 1].entryFrame);
-            checkAgainstRecording(slide, server);
+            checkAgainstRecording(slide, server, t.pictures);
             const QString off = livechecks::figuresOff(slide, stone);
             QVERIFY2(off.isEmpty(), qPrintable(QStringLiteral("stone %1: %2").arg(k).arg(off)));
         }
@@ -284,7 +293,7 @@ private slots:
         const PlotSlide& slide = slideAt(0);
         QCOMPARE(slide.frames, slideFrames);
         QVERIFY(!slide.records.empty());
-        checkAgainstRecording(slide, server);
+        checkAgainstRecording(slide, server, t.pictures);
         const std::vector<int> numbers = livechecks::recordedNumbers(slide.video);
         QVERIFY(numbers.back() <= stone.markerFrame + 12);
         QVERIFY(server.streams() >= 2);
