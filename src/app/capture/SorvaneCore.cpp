@@ -658,11 +658,13 @@ void applyPendingStream()
 // last pass (one frame read from another source) goes to the watch, the
 // newest is shown, and when the stone has come in the watch's slide is
 // requested. Frames are read into matrices of their own, which the watch may
-// keep.
-void watchPass(QLabel& label_video, bool modeChanged)
+// keep. False when another source gave no frame (a camera gone, a file at its
+// end): the loop then waits as the live view does.
+bool watchPass(QLabel& label_video, bool modeChanged)
 {
     trigger->setSettings(activeSettings);
     bool shown = false;
+    bool read = true;
     if (stream != nullptr) {
         stream->setKeepAll(true);
         StreamFrame f;
@@ -692,6 +694,7 @@ void watchPass(QLabel& label_video, bool modeChanged)
         origin = frame;
         shown = true;
         notifyFrameRead(origin);
+        read = !frame.empty();
         // The first frame in a new mode gives the frame size.
         if (modeChanged && !frame.empty())
             s = frame.size();
@@ -704,10 +707,14 @@ void watchPass(QLabel& label_video, bool modeChanged)
                 stato = 1;
             }
         }
+    } else {
+        // No source open: nothing to watch.
+        read = false;
     }
     if (shown && !pictureHeld)
         writeImage(label_video);
     tellHandsFree();
+    return read;
 }
 
 } // namespace
@@ -729,8 +736,7 @@ void videoStart(QString openPath, QLabel& label_video, QCustomPlot& widget_grafi
             } while (getStato() == 1 && !uscita);
         } else if (trigger != nullptr) {
             applyPendingStream();
-            watchPass(label_video, applyPendingCameraMode());
-            watching = true;
+            watching = watchPass(label_video, applyPendingCameraMode());
         } else {
             applyPendingStream();
             const bool modeChanged = applyPendingCameraMode();
