@@ -174,9 +174,13 @@ void NetworkCameraMeter::changed(const QString& address, int state, int problem,
     }
 }
 
-HandsFreeMeter::HandsFreeMeter(QWidget* parent) : QLabel(parent)
+HandsFreeMeter::HandsFreeMeter(QWidget* parent) : QWidget(parent)
 {
-    setObjectName(QStringLiteral("handsFree"));
+    text_ = new QLabel(this);
+    text_->setObjectName(QStringLiteral("handsFree"));
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(text_);
     setVisible(false);
     connect(&CoreNotices::instance(), &CoreNotices::handsFreeStateChanged, this,
             &HandsFreeMeter::changed);
@@ -186,13 +190,13 @@ void HandsFreeMeter::changed(int state)
 {
     switch (state) {
     case static_cast<int>(SlideTrigger::State::Clearing):
-        setText(tr("Slide automatiche: in attesa che l'inquadratura sia libera…"));
+        text_->setText(tr("Slide automatiche: in attesa che l'inquadratura sia libera…"));
         break;
     case static_cast<int>(SlideTrigger::State::Armed):
-        setText(tr("In attesa della pietra…"));
+        text_->setText(tr("In attesa della pietra…"));
         break;
     case static_cast<int>(SlideTrigger::State::Running):
-        setText(tr("Slide automatica in corso"));
+        text_->setText(tr("Slide automatica in corso"));
         break;
     default:
         setVisible(false);

@@ -98,15 +98,19 @@ private:
 
 // What the hands-free watch does, while hands-free slides are on:
 // "In attesa della pietra…" while it waits for the stone.
-class HandsFreeMeter : public QLabel
+class HandsFreeMeter : public QWidget
 {
     Q_OBJECT
 
 public:
     explicit HandsFreeMeter(QWidget* parent = nullptr);
 
+    QLabel* text() const { return text_; }
+
 private:
     void changed(int state);
+
+    QLabel* text_ = nullptr;
 };
 
 // Shown while the session file cannot be written: a warning icon and the
