@@ -453,7 +453,8 @@ void cameraSlide(QLabel& label_video, QCustomPlot& widget_grafico)
         // with its own times and the camera's picture.
         HeldFrame taken;
         bool own = false;
-        if (!held.empty()) {
+        const bool kept = !held.empty();
+        if (kept) {
             taken = std::move(held.front());
             held.pop_front();
             own = true;
@@ -493,8 +494,9 @@ void cameraSlide(QLabel& label_video, QCustomPlot& widget_grafico)
                 finished.frameSize = origin.size();
             taken.time = std::isfinite(sourceTime) ? sourceTime : readAt;
         }
-        // The watch looks at the frame before the analysis draws on it.
-        if (byWatch && trigger != nullptr && !origin.empty())
+        // The watch looks at the frames after those it kept, before the
+        // analysis draws on them.
+        if (byWatch && !kept && trigger != nullptr && !origin.empty())
             stoneLeft = trigger->slideFrame(origin, taken.time, s);
         notifyFrameRead(origin);
         const std::size_t stored = slide.trace().size();
