@@ -11,6 +11,7 @@ packages=(
   poppler-utils   # the report's test reads its PDF back with pdftotext
   libopencv-dev libqcustomplot-dev libbenchmark-dev
   libavformat-dev   # a video stream's declared duration
+  libavcodec-dev libswscale-dev   # a network camera read and decoded as OpenCV reads video
   libjpeg-dev   # the recording encodes its JPEG pictures with libjpeg-turbo
   ffmpeg   # the tests make damaged and audio-first clips with it
   locales   # locale data: a test builds a German locale to check the CSV's numbers

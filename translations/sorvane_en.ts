@@ -354,14 +354,20 @@ Only the first 4 can be used.</translation>
     </message>
     <message>
         <source>Uso: Sorvane [--] [VIDEO...]
+     Sorvane --camera CAMERA [--auto]
 Misura le slide di una pietra da curling con la camera, o dai video registrati dati, una slide per file.
-  -h, --help   mostra questo aiuto
-  --version    mostra la versione
+  --camera CAMERA  la camera da usare: il suo numero (0, 1, ...) o l&apos;indirizzo di una telecamera di rete (http://, https://, rtsp://, udp://)
+  --auto           slide automatiche: ogni pietra che entra nell&apos;inquadratura è una slide, finché il programma è chiuso
+  -h, --help       mostra questo aiuto
+  --version        mostra la versione
 </source>
         <translation>Usage: Sorvane [--] [VIDEO...]
+       Sorvane --camera CAMERA [--auto]
 Measures the slides of a curling stone with the camera, or from the recorded videos given, one slide per file.
-  -h, --help   show this help
-  --version    show the version
+  --camera CAMERA  the camera to use: its number (0, 1, ...) or the address of a network camera (http://, https://, rtsp://, udp://)
+  --auto           hands-free slides: every stone that comes into the picture is a slide, until the program is closed
+  -h, --help       show this help
+  --version        show the version
 </translation>
     </message>
     <message>
@@ -1263,6 +1269,142 @@ Measures the slides of a curling stone with the camera, or from the recorded vid
     <message>
         <source>Slide %1: %2 punti tenuti su %3 frame analizzati</source>
         <translation>Slide %1: %2 points kept of %3 frames analysed</translation>
+    </message>
+    <message>
+        <source>%1 frame scartati</source>
+        <translation>%1 frames dropped</translation>
+    </message>
+</context>
+<context>
+    <name>NetworkCameraDialog</name>
+    <message>
+        <source>Telecamera di rete</source>
+        <translation>Network camera</translation>
+    </message>
+    <message>
+        <source>&amp;Indirizzo della telecamera:</source>
+        <translation>Camera &amp;address:</translation>
+    </message>
+    <message>
+        <source>Per esempio http://192.168.1.20:8080/video (un telefono o una telecamera IP), rtsp://192.168.1.21:554/stream o udp://@:1234.</source>
+        <translation>For example http://192.168.1.20:8080/video (a phone or an IP camera), rtsp://192.168.1.21:554/stream or udp://@:1234.</translation>
+    </message>
+    <message>
+        <source>&amp;Collega</source>
+        <translation>&amp;Connect</translation>
+    </message>
+    <message>
+        <source>Annulla</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>indirizzo sconosciuto o non raggiungibile: controllare il nome o il numero della telecamera e la rete</source>
+        <translation>unknown or unreachable address: check the camera&apos;s name or number and the network</translation>
+    </message>
+    <message>
+        <source>nessuna telecamera risponde a questo indirizzo e porta</source>
+        <translation>no camera answers at this address and port</translation>
+    </message>
+    <message>
+        <source>nessuna risposta entro %1 s</source>
+        <translation>no answer within %1 s</translation>
+    </message>
+    <message>
+        <source>la telecamera non conosce questo percorso (errore 404): controllare la parte dopo il numero della porta</source>
+        <translation>the camera does not know this path (error 404): check the part after the port number</translation>
+    </message>
+    <message>
+        <source>servono nome utente e password (http://utente:password@…)</source>
+        <translation>a user name and password are needed (http://user:password@…)</translation>
+    </message>
+    <message>
+        <source>la telecamera ha risposto con un errore</source>
+        <translation>the camera answered with an error</translation>
+    </message>
+    <message>
+        <source>risponde, ma non invia un video leggibile</source>
+        <translation>it answers, but sends no video that can be read</translation>
+    </message>
+    <message>
+        <source>la telecamera ha chiuso la connessione</source>
+        <translation>the camera closed the connection</translation>
+    </message>
+    <message>
+        <source>errore di lettura del video</source>
+        <translation>error reading the video</translation>
+    </message>
+    <message>
+        <source>«%1» non è l&apos;indirizzo di una telecamera di rete: deve iniziare con http://, https://, rtsp:// o udp:// e nominare la telecamera.</source>
+        <translation>“%1” is not a network camera&apos;s address: it must start with http://, https://, rtsp:// or udp:// and name the camera.</translation>
+    </message>
+    <message>
+        <source>Collegamento a %1…</source>
+        <translation>Connecting to %1…</translation>
+    </message>
+    <message>
+        <source>Impossibile collegare %1: %2.</source>
+        <translation>Cannot connect to %1: %2.</translation>
+    </message>
+</context>
+<context>
+    <name>NetworkCameraActions</name>
+    <message>
+        <source>Telecamera di &amp;rete…</source>
+        <translation>Network ca&amp;mera…</translation>
+    </message>
+    <message>
+        <source>Usare una telecamera in rete (un telefono o una telecamera IP) dal suo indirizzo</source>
+        <translation>Use a camera on the network (a phone or an IP camera) by its address</translation>
+    </message>
+    <message>
+        <source>Slide &amp;automatiche</source>
+        <translation>&amp;Hands-free slides</translation>
+    </message>
+    <message>
+        <source>Iniziare una slide quando la pietra entra nell&apos;inquadratura e finirla quando ne esce; START e STOP funzionano sempre</source>
+        <translation>Start a slide when the stone comes into the picture and end it when it leaves; START and STOP always work</translation>
+    </message>
+    <message>
+        <source>Impossibile memorizzare %1 come camera predefinita.</source>
+        <translation>Cannot store %1 as the default camera.</translation>
+    </message>
+    <message>
+        <source>Telecamera di rete %1 in uso.</source>
+        <translation>Network camera %1 in use.</translation>
+    </message>
+</context>
+<context>
+    <name>NetworkCameraMeter</name>
+    <message>
+        <source>Collegamento a %1…</source>
+        <translation>Connecting to %1…</translation>
+    </message>
+    <message>
+        <source>Telecamera di rete %1 persa (%2): nuovo tentativo ogni %3 s</source>
+        <translation>Network camera %1 lost (%2): trying again every %3 s</translation>
+    </message>
+    <message>
+        <source>Telecamera di rete %1 non raggiungibile (%2): nuovo tentativo ogni %3 s</source>
+        <translation>Network camera %1 unreachable (%2): trying again every %3 s</translation>
+    </message>
+    <message>
+        <source>Telecamera di rete %1 di nuovo collegata.</source>
+        <translation>Network camera %1 connected again.</translation>
+    </message>
+</context>
+<context>
+    <name>HandsFreeMeter</name>
+    <message>
+        <source>Slide automatiche: in attesa che l&apos;inquadratura sia libera…</source>
+        <translation>Hands-free slides: waiting for a clear picture…</translation>
+    </message>
+    <message>
+        <source>In attesa della pietra…</source>
+        <translation>Waiting for the stone…</translation>
+    </message>
+    <message>
+        <source>Slide automatica in corso</source>
+        <translation>Hands-free slide under way</translation>
     </message>
 </context>
 <context>

@@ -1,7 +1,9 @@
+#include "CameraAddress.h"
 #include "CameraList.h"
 #include "ColourTable.h"
 #include "InstallPaths.h"
 #include "SettingsStore.h"
+#include "TerminationSignals.h"
 #include "mainwindow.h"
 
 #include <QApplication>
@@ -34,13 +36,46 @@ int main(int argc, char* argv[])
     // settings store.
     QCoreApplication::setOrganizationName(QString::fromLatin1(kSettingsOrganization));
     QCoreApplication::setApplicationName(QString::fromLatin1(kSettingsApplication));
-    // What the toolkit left of the command line are video files to analyse;
-    // a first "--" only ends the options.
+    // What the toolkit left of the command line: the camera (--camera
+    // CAMERA, --auto) and video files to analyse; "--" ends the options.
     QStringList videos;
+    CameraLaunch launch;
+    QString usageError;
+    bool options = true;
     for (int i = 1; i < argc; ++i) {
-        if (i == 1 && qstrcmp(argv[i], "--") == 0)
+        const QString argument = QFile::decodeName(argv[i]);
+        if (options && argument == QLatin1String("--")) {
+            options = false;
             continue;
-        videos << QFile::decodeName(argv[i]);
+        }
+        if (options && (argument == QLatin1String("--camera") ||
+                        argument.startsWith(QLatin1String("--camera=")))) {
+            QString value = argument.mid(9);
+            if (argument == QLatin1String("--camera")) {
+                if (i + 1 >= argc) {
+                    usageError = QStringLiteral("--camera needs a camera: its number or a "
+                                                "network camera's address");
+                    break;
+                }
+                value = QFile::decodeName(argv[++i]);
+            }
+            CameraSource source;
+            if (!parseCameraSource(value, source, &usageError))
+                break;
+            launch.index = source.index;
+            launch.address = source.address;
+            continue;
+        }
+        if (options && argument == QLatin1String("--auto")) {
+            launch.handsFree = true;
+            continue;
+        }
+        if (options && argument.startsWith(QLatin1String("--")) &&
+            argument != QLatin1String("--help") && argument != QLatin1String("--version")) {
+            usageError = QStringLiteral("unknown option %1 (Sorvane --help lists them)").arg(argument);
+            break;
+        }
+        videos << argument;
     }
     QString locale = QLocale::system().name();
     QTranslator translator;
@@ -62,15 +97,29 @@ int main(int argc, char* argv[])
             qstrcmp(argv[1], "--version") == 0
                 ? QStringLiteral("Sorvane %1\n").arg(QStringLiteral(SORVANE_VERSION))
                 : QObject::tr("Uso: Sorvane [--] [VIDEO...]\n"
+                              "     Sorvane --camera CAMERA [--auto]\n"
                               "Misura le slide di una pietra da curling con la camera, o dai "
                               "video registrati dati, una slide per file.\n"
-                              "  -h, --help   mostra questo aiuto\n"
-                              "  --version    mostra la versione\n");
+                              "  --camera CAMERA  la camera da usare: il suo numero (0, 1, ...) o "
+                              "l'indirizzo di una telecamera di rete (http://, https://, rtsp://, "
+                              "udp://)\n"
+                              "  --auto           slide automatiche: ogni pietra che entra "
+                              "nell'inquadratura è una slide, finché il programma è chiuso\n"
+                              "  -h, --help       mostra questo aiuto\n"
+                              "  --version        mostra la versione\n");
         std::fputs(text.toLocal8Bit().constData(), stdout);
         warmUp.join();
         return 0;
     }
-    MainWindow w(nullptr, videos);
+    if (!usageError.isEmpty()) {
+        std::fprintf(stderr, "Sorvane: %s\n", usageError.toLocal8Bit().constData());
+        warmUp.join();
+        return 2;
+    }
+    MainWindow w(nullptr, videos, launch);
+    // Told to end (SIGTERM, SIGINT, SIGHUP), the window closes as its close
+    // button closes it: the slide under way is kept.
+    TerminationSignals terminate(w);
     w.show();
     const int result = a.exec();
     warmUp.join();

@@ -19,6 +19,8 @@
 namespace {
 
 const char* const kDefaultCameraKey = "defaultCamera";
+// The network camera that is the default instead (CameraAddress).
+const char* const kDefaultCameraAddressKey = "defaultCameraAddress";
 
 // The descriptions and device names of the cameras found by the last scan.
 QList<QString> cameraList;
@@ -82,6 +84,8 @@ bool setCamera(int newCamera)
     }
     const std::unique_ptr<QSettings> settings = openSettingsStore();
     settings->setValue(QString::fromLatin1(kDefaultCameraKey), newCamera);
+    // A camera of this machine is the default now, no longer a network one.
+    settings->remove(QString::fromLatin1(kDefaultCameraAddressKey));
     settings->sync();
     if (settings->status() != QSettings::NoError)
         return false;

@@ -29,6 +29,12 @@ signals:
     // went on: diskFull when the free space fell below the margin, else the
     // file could not be written (error says why).
     void recordingStopped(const QString& path, bool diskFull, const QString& error);
+    // The network camera in use changed: state and problem are
+    // NetworkCamera::State and NetworkCamera::Problem, detail FFmpeg's words.
+    void networkCameraChanged(const QString& address, int state, int problem,
+                              const QString& detail);
+    // The hands-free watch's state: -1 off, else SlideTrigger::State.
+    void handsFreeStateChanged(int state);
 
 private:
     CoreNotices() = default;

@@ -1,5 +1,6 @@
 #include "SorvaneCore.h"
 
+#include "CameraAddress.h"
 #include "CameraNegotiation.h"
 #include "ColourTable.h"
 #include "CoreNotices.h"
@@ -7,12 +8,14 @@
 #include "EventWait.h"
 #include "FrameAnalysis.h"
 #include "FrameDisplay.h"
+#include "NetworkCamera.h"
 #include "SlideAdvice.h"
 #include "SlideClock.h"
 #include "CameraPictures.h"
 #include "SlidePlotSync.h"
 #include "SlideRecorder.h"
 #include "SlideSession.h"
+#include "SlideTrigger.h"
 #include "UprightVideo.h"
 #include "VideoFileSource.h"
 
@@ -38,10 +41,21 @@ namespace {
 int stato = 0;
 bool uscita = false;
 cv::Size s;
-// The source: a camera is a plain device capture, any other source is read
-// as players show it. At most one of the two is open.
+// The source: a camera is a plain device capture, a network camera is read
+// on a thread of its own, any other source is read as players show it. At
+// most one of the three is open.
 cv::VideoCapture captVideo;
 UprightVideo videoFile;
+std::unique_ptr<NetworkCamera> stream;
+// A network camera chosen while the loop runs, taken at its next live pass.
+std::unique_ptr<NetworkCamera> pendingStream;
+// The network camera's connection whose frames the loop took last (a new
+// one is a new opening: its first frame gives the frame size again), and
+// its status as told last.
+int streamConnection = 0;
+NetworkCamera::Status toldStatus;
+bool statusTold = false;
+NetworkCamera::Timing streamTiming;
 cv::Mat origin;
 cv::Mat img_output;
 // Recorded videos waiting for their slide, in order.
@@ -78,8 +92,26 @@ bool recordCameraSlides = false;
 // A test's stand-in for the camera driver's capture times, or null.
 CaptureControl* cameraClock = nullptr;
 
+// Hands-free slides: the watch while they are on, the frames it handed to
+// the slide it started, and whether the next camera slide is one.
+std::unique_ptr<SlideTrigger> trigger;
+std::deque<HeldFrame> preRoll;
+bool watchStartsSlide = false;
+int toldHandsFree = -2;
+
 constexpr int kLiveWaitMs = 500;
 constexpr int kRunWaitMs = 1;
+// How long the loop waits at most for a network camera's next frame before
+// it looks again at what the window asked for.
+constexpr int kFrameWaitMs = 100;
+
+// The wait that a network camera's frames end early. It lives for the whole
+// process on the GUI thread.
+WakeableWait& frameWait()
+{
+    static WakeableWait* wait = new WakeableWait;
+    return *wait;
+}
 
 // Reads the source's next frame into frame; false, with frame empty, when
 // there is none.
@@ -95,6 +127,65 @@ double steadySeconds()
 {
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch())
         .count();
+}
+
+// Tells the window what became of the network camera in use when it
+// changed since it was last told.
+void tellStreamStatus()
+{
+    if (stream == nullptr)
+        return;
+    const NetworkCamera::Status now = stream->status();
+    if (statusTold && now.state == toldStatus.state && now.problem == toldStatus.problem &&
+        now.connection == toldStatus.connection)
+        return;
+    // Opening again after a loss is still the loss, told once.
+    if (statusTold && toldStatus.state == NetworkCamera::State::Lost &&
+        now.state == NetworkCamera::State::Opening)
+        return;
+    toldStatus = now;
+    statusTold = true;
+    emit CoreNotices::instance().networkCameraChanged(
+        stream->address(), static_cast<int>(now.state), static_cast<int>(now.problem),
+        now.detail);
+}
+
+void tellHandsFree()
+{
+    const int state = trigger == nullptr ? -1 : static_cast<int>(trigger->state());
+    if (state == toldHandsFree)
+        return;
+    toldHandsFree = state;
+    emit CoreNotices::instance().handsFreeStateChanged(state);
+}
+
+// The network camera's frame the loop took: a frame of a new connection is
+// the first of a new opening, whose size becomes the frame size.
+void noteStreamFrame(const StreamFrame& frame)
+{
+    if (frame.connection != streamConnection || s.empty())
+        s = frame.frame.size();
+    if (frame.connection != streamConnection && trigger != nullptr)
+        trigger->restart();
+    streamConnection = frame.connection;
+}
+
+// Makes camera the source in use (it may be streaming already).
+void adoptStream(std::unique_ptr<NetworkCamera> camera)
+{
+    captVideo.release();
+    videoFile.release();
+    openedDevice = -1;
+    stream = std::move(camera);
+    streamConnection = 0;
+    statusTold = false;
+    // The wait is made here, on the GUI thread, before the camera's thread
+    // can wake it.
+    frameWait();
+    stream->setNotify([](bool) { frameWait().wake(); });
+    stream->setKeepAll(trigger != nullptr);
+    if (trigger != nullptr)
+        trigger->restart();
 }
 
 // The time of the frame the open capture read last (seconds, any origin):
@@ -124,6 +215,9 @@ struct FinishedSlide
     cv::Size frameSize;
     // The camera's video of the slide; empty when none was started.
     QString recording;
+    // Frames a network camera's queue let go during the slide; -1 when the
+    // source has no such queue.
+    int dropped = -1;
 };
 
 PlotSlide slideOf(const FinishedSlide& finished, SlideTracker& slide,
@@ -136,6 +230,7 @@ PlotSlide slideOf(const FinishedSlide& finished, SlideTracker& slide,
     done.started = finished.started;
     done.frames = finished.frames;
     done.frameSize = finished.frameSize;
+    done.dropped = finished.dropped;
     done.records = slide.finish();
     // A file's frames without timestamps are counted at its nominal rate; a
     // camera's, at the times they were read.
@@ -255,15 +350,60 @@ std::unique_ptr<SlideRecorder> startRecording()
     return recorder;
 }
 
+// What the next frame of a network camera's slide is.
+enum class StreamNext {
+    Frame,   // one was taken
+    Stopped, // the slide was asked to end (or the loop to exit) first
+    Dropped, // the stream dropped: the slide ends with the frames before
+};
+
+// Takes the slide's next frame from the network camera, waiting for it with
+// the window's events dispatched. The slide's frames are those of one
+// connection: a frame of a later one means that the stream dropped in
+// between.
+StreamNext nextStreamFrame(StreamFrame& frame, int& connection)
+{
+    for (;;) {
+        tellStreamStatus();
+        const int next = stream->nextConnection();
+        if (next != 0) {
+            if (connection != 0 && next != connection)
+                return StreamNext::Dropped;
+            stream->take(frame);
+            connection = frame.connection;
+            return StreamNext::Frame;
+        }
+        const NetworkCamera::Status status = stream->status();
+        if (status.state != NetworkCamera::State::Streaming ||
+            (connection != 0 && status.connection != connection))
+            return StreamNext::Dropped;
+        if (getStato() != 1 || uscita || !waitingFiles.empty())
+            return StreamNext::Stopped;
+        if (!frameWait().wait(kFrameWaitMs))
+            stopLoop();
+    }
+}
+
 // A slide from the open capture: its first frame was read when it was opened
 // (startCamera) and shown by the live view; it fixes the centre column, and
 // the slide's frames, counted from 0, are the ones read after it. Videos
-// queued meanwhile end it, so that they can follow.
+// queued meanwhile end it, so that they can follow. A slide that the
+// hands-free watch started begins with the frames the watch kept from the
+// stone's entry on, and ends when the watch says the stone has left. A
+// network camera's slide ends when the stream drops, with the frames before.
 void cameraSlide(QLabel& label_video, QCustomPlot& widget_grafico)
 {
+    const bool byWatch = watchStartsSlide;
+    watchStartsSlide = false;
+    std::deque<HeldFrame> held;
+    held.swap(preRoll);
     SlideTracker slide(s, activeSettings);
     FinishedSlide finished;
     finished.started = QDateTime::currentDateTime();
+    // A slide that begins with frames kept from before started with them.
+    if (!held.empty())
+        finished.started = finished.started.addMSecs(
+            -std::llround(std::max(0.0, steadySeconds() - held.front().readAt) * 1000.0));
     if (listener != nullptr)
         listener->slideStarted(QString());
     // Each frame's time is when it was captured: the driver's stamp, or when
@@ -277,7 +417,7 @@ void cameraSlide(QLabel& label_video, QCustomPlot& widget_grafico)
     // The recording's hook: a camera that sends JPEG pictures is read as its
     // pictures, which the recording writes as they came.
     CameraPictures pictures;
-    if (recorder != nullptr && !videoFile.isOpened())
+    if (recorder != nullptr && !videoFile.isOpened() && stream == nullptr)
         pictures.start(captVideo);
     const auto read = [&pictures](cv::Mat& frame) {
         if (pictures.active() && pictures.read(frame))
@@ -292,20 +432,88 @@ void cameraSlide(QLabel& label_video, QCustomPlot& widget_grafico)
         else
             recorder->add(origin, sourceTime, readAt);
     };
+    // A network camera's slide: every frame from now on, on the connection
+    // it has now; the frames let go from now on are the slide's dropped ones.
+    int connection = 0;
+    std::int64_t droppedBefore = 0;
+    if (stream != nullptr) {
+        stream->setKeepAll(true);
+        // A slide started by hand begins with the frames that come after
+        // it; the watch's slide goes on with those that came after its own.
+        if (!byWatch)
+            stream->discardWaiting();
+        const NetworkCamera::Status status = stream->status();
+        connection = held.empty() ? status.connection : held.back().connection;
+        if (status.state != NetworkCamera::State::Streaming && held.empty())
+            connection = -1;
+        droppedBefore = stream->dropped();
+    }
     bool more = true;
-    while (getStato() == 1 && more && !uscita && waitingFiles.empty()) {
-        if (read(origin)) {
+    bool stoneLeft = false;
+    bool dropped = false;
+    while (getStato() == 1 && more && !uscita && waitingFiles.empty() && !stoneLeft) {
+        // A frame kept by the watch, or taken from the network camera, comes
+        // with its own times and the camera's picture.
+        HeldFrame taken;
+        bool own = false;
+        const bool kept = !held.empty();
+        if (kept) {
+            taken = std::move(held.front());
+            held.pop_front();
+            own = true;
+        } else if (stream != nullptr) {
+            StreamFrame f;
+            const StreamNext next =
+                connection < 0 ? StreamNext::Dropped : nextStreamFrame(f, connection);
+            if (next == StreamNext::Dropped)
+                dropped = true;
+            if (next != StreamNext::Frame)
+                break;
+            noteStreamFrame(f);
+            taken.frame = std::move(f.frame);
+            taken.picture = std::move(f.picture);
+            taken.sourceTime = f.sourceTime;
+            taken.readAt = f.arrival;
+            taken.time = f.arrival;
+            own = true;
+        }
+        if (own) {
+            origin = taken.frame;
+            clock.addFrame(taken.sourceTime, taken.readAt);
+            if (recorder != nullptr) {
+                if (!taken.picture.empty())
+                    recorder->addPicture(taken.picture, taken.sourceTime, taken.readAt);
+                else
+                    recorder->add(origin, taken.sourceTime, taken.readAt);
+            }
+            if (finished.frameSize.empty())
+                finished.frameSize = origin.size();
+        } else if (read(origin)) {
             const double readAt = steadySeconds();
             const double sourceTime = sourceFrameTime();
             clock.addFrame(sourceTime, readAt);
             record(sourceTime, readAt);
             if (finished.frameSize.empty())
                 finished.frameSize = origin.size();
+            taken.time = std::isfinite(sourceTime) ? sourceTime : readAt;
         }
+        // The watch looks at the frames after those it kept, before the
+        // analysis draws on them.
+        if (byWatch && !kept && trigger != nullptr && !origin.empty())
+            stoneLeft = trigger->slideFrame(origin, taken.time, s);
         notifyFrameRead(origin);
+        const std::size_t stored = slide.trace().size();
         more = slide.feed(origin, img_output);
+        // A frame of its own is shown as it is until the analysis annotates
+        // one.
+        if (own && more && slide.trace().size() == stored)
+            img_output = origin;
         showInLabel(label_video, img_output);
         notifyProgress(slide);
+        if (listener != nullptr && stream != nullptr && own)
+            listener->frameShown(taken.readAt);
+        if (stream != nullptr && listener != nullptr)
+            listener->slideDropped(static_cast<int>(stream->dropped() - droppedBefore));
         waitInLoop(kRunWaitMs);
     }
     pictures.stop();
@@ -314,12 +522,24 @@ void cameraSlide(QLabel& label_video, QCustomPlot& widget_grafico)
         recorder->finish();
         endedRecordings.push_back(std::move(recorder));
     }
+    if (stream != nullptr) {
+        finished.dropped = static_cast<int>(stream->dropped() - droppedBefore);
+        stream->setKeepAll(trigger != nullptr);
+        tellStreamStatus();
+    }
+    if (trigger != nullptr) {
+        if (dropped)
+            trigger->restart();
+        else
+            trigger->slideEnded(byWatch && stoneLeft);
+    }
     finished.frames = slide.frames();
     PlotSlide done = slideOf(finished, slide, clock);
     const std::size_t kept = done.records.size();
     plotSlide(widget_grafico, std::move(done));
     adviseOnSlide(slide, kept);
     afterSlide();
+    tellHandsFree();
 }
 
 // Tells what became of a video that gave no slide: its problem, or, for a
@@ -421,33 +641,135 @@ int getSlideNr()
     return SlideSession::current().slideNr();
 }
 
+namespace {
+
+// Takes the network camera chosen while the loop ran, at a live pass.
+void applyPendingStream()
+{
+    if (pendingStream == nullptr)
+        return;
+    adoptStream(std::move(pendingStream));
+    // Camera slides from now on come from it.
+    SlideSession::current().setCameraName(cameraAddressForDisplay(stream->address()));
+    StreamFrame first;
+    if (stream->takeNewest(first)) {
+        noteStreamFrame(first);
+        origin = first.frame;
+    }
+    tellStreamStatus();
+}
+
+// The hands-free watch's pass: every frame a network camera sent since the
+// last pass (one frame read from another source) goes to the watch, the
+// newest is shown, and when the stone has come in the watch's slide is
+// requested. Frames are read into matrices of their own, which the watch may
+// keep. False when another source gave no frame (a camera gone, a file at its
+// end): the loop then waits as the live view does.
+bool watchPass(QLabel& label_video, bool modeChanged)
+{
+    trigger->setSettings(activeSettings);
+    bool shown = false;
+    bool read = true;
+    if (stream != nullptr) {
+        stream->setKeepAll(true);
+        StreamFrame f;
+        while (getStato() != 1 && stream->take(f)) {
+            noteStreamFrame(f);
+            origin = f.frame;
+            shown = true;
+            notifyFrameRead(origin);
+            HeldFrame frame{f.frame, f.picture, f.sourceTime, f.arrival, f.connection, f.arrival};
+            if (trigger->watch(std::move(frame), s)) {
+                preRoll = trigger->takePreRoll();
+                watchStartsSlide = true;
+                stato = 1;
+            }
+        }
+        tellStreamStatus();
+        if (!shown && stream->status().state != NetworkCamera::State::Streaming &&
+            !origin.empty()) {
+            origin.release();
+            shown = true;
+        }
+    } else if (captVideo.isOpened() || videoFile.isOpened()) {
+        cv::Mat frame;
+        readSource(frame);
+        const double readAt = steadySeconds();
+        const double sourceTime = sourceFrameTime();
+        origin = frame;
+        shown = true;
+        notifyFrameRead(origin);
+        read = !frame.empty();
+        // The first frame in a new mode gives the frame size.
+        if (modeChanged && !frame.empty())
+            s = frame.size();
+        if (!frame.empty()) {
+            HeldFrame held{frame, cv::Mat(), sourceTime, readAt, 0,
+                           std::isfinite(sourceTime) ? sourceTime : readAt};
+            if (trigger->watch(std::move(held), s)) {
+                preRoll = trigger->takePreRoll();
+                watchStartsSlide = true;
+                stato = 1;
+            }
+        }
+    } else {
+        // No source open: nothing to watch.
+        read = false;
+    }
+    if (shown && !pictureHeld)
+        writeImage(label_video);
+    tellHandsFree();
+    return read;
+}
+
+} // namespace
+
 void videoStart(QString openPath, QLabel& label_video, QCustomPlot& widget_grafico)
 {
     // The loop runs whether or not the source opened: every read then fails
     // and the label stays empty until the window closes.
     startCamera(openPath);
     while (!uscita) {
+        // The live view waits half a second between frames; the hands-free
+        // watch looks at every frame.
+        bool watching = false;
         if (getStato() == 1) {
             // Slides follow one another while a run stays requested: the
             // videos waiting run back to back.
             do {
                 sorvaneAnalysis(label_video, widget_grafico);
             } while (getStato() == 1 && !uscita);
+        } else if (trigger != nullptr) {
+            applyPendingStream();
+            watching = watchPass(label_video, applyPendingCameraMode());
         } else {
+            applyPendingStream();
             const bool modeChanged = applyPendingCameraMode();
             // The first frame in the new mode gives the frame size, as the
             // first frame of the source did.
             if (readCamera() && modeChanged)
                 s = origin.size();
             notifyFrameRead(origin);
+            tellStreamStatus();
             // With no source open (no camera), the picture keeps the last
             // frame shown, a file slide's last analysed frame included.
-            if ((captVideo.isOpened() || videoFile.isOpened()) && !pictureHeld)
+            if ((captVideo.isOpened() || videoFile.isOpened() || stream != nullptr) &&
+                !pictureHeld)
                 writeImage(label_video);
         }
-        waitInLoop(kLiveWaitMs);
+        if (!watching) {
+            waitInLoop(kLiveWaitMs);
+        } else if (stream != nullptr) {
+            if (!frameWait().wait(kFrameWaitMs))
+                stopLoop();
+        } else {
+            waitInLoop(kRunWaitMs);
+        }
     }
     waitForRecordings();
+    // The network camera's thread ends with the loop.
+    stream.reset();
+    pendingStream.reset();
 }
 
 void setCameraSlidesRecorded(bool recorded)
@@ -471,7 +793,34 @@ bool startCamera(QString openPath)
     const int deviceID = openPath.toInt(&isInt, 10);
     captVideo.release();
     videoFile.release();
+    stream.reset();
+    streamConnection = 0;
     openedDevice = -1;
+    if (!isInt && isNetworkCameraAddress(openPath)) {
+        // A network camera is opened on its own thread, which goes on trying
+        // when it does not answer at once; the window waits for its first
+        // frame no longer than the first opening takes.
+        adoptStream(std::make_unique<NetworkCamera>(openPath, NetworkCamera::Notify(),
+                                                    streamTiming));
+        StreamFrame first;
+        while (!uscita && !stream->takeNewest(first)) {
+            const NetworkCamera::Status status = stream->status();
+            if (status.connection > 1 || status.state == NetworkCamera::State::Lost ||
+                status.state == NetworkCamera::State::Failed)
+                break;
+            if (!frameWait().wait(kFrameWaitMs))
+                break;
+        }
+        tellStreamStatus();
+        if (first.frame.empty()) {
+            std::cout << "Could not open reference " << openPath.toUtf8().constData()
+                      << std::endl;
+            return false;
+        }
+        noteStreamFrame(first);
+        origin = first.frame;
+        return true;
+    }
     if (isInt)
         captVideo.open(deviceID);
     else
@@ -496,6 +845,18 @@ bool startCamera(QString openPath)
 
 bool readCamera()
 {
+    if (stream != nullptr) {
+        // The live view shows the newest frame; while frames come, a pass
+        // that finds none new keeps the one before.
+        StreamFrame newest;
+        if (stream->takeNewest(newest)) {
+            noteStreamFrame(newest);
+            origin = newest.frame;
+        } else if (stream->status().state != NetworkCamera::State::Streaming) {
+            origin.release();
+        }
+        return !origin.empty();
+    }
     readSource(origin);
     return !origin.empty();
 }
@@ -564,6 +925,70 @@ void stopLoop()
     uscita = true;
     captVideo.release();
     videoFile.release();
+    // The network camera's thread stops at once; the object goes when the
+    // loop ends, after the slide that used it.
+    if (stream != nullptr)
+        stream->requestStop();
+    pendingStream.reset();
+}
+
+void useNetworkCamera(std::unique_ptr<NetworkCamera> camera)
+{
+    if (camera == nullptr)
+        return;
+    pendingStream = std::move(camera);
+    frameWait();
+    pendingStream->setNotify([](bool) { frameWait().wake(); });
+    frameWait().wake();
+}
+
+bool networkCameraPending()
+{
+    return pendingStream != nullptr;
+}
+
+QString networkCameraAddress()
+{
+    return stream != nullptr ? stream->address() : QString();
+}
+
+std::int64_t networkCameraDropped()
+{
+    return stream != nullptr ? stream->dropped() : 0;
+}
+
+void setNetworkCameraTiming(const NetworkCamera::Timing& timing)
+{
+    streamTiming = timing;
+}
+
+NetworkCamera::Timing networkCameraTiming()
+{
+    return streamTiming;
+}
+
+void setHandsFreeSlides(bool on)
+{
+    if (on == (trigger != nullptr))
+        return;
+    if (on)
+        trigger = std::make_unique<SlideTrigger>(activeSettings);
+    else
+        trigger.reset();
+    preRoll.clear();
+    if (stream != nullptr)
+        stream->setKeepAll(on || stato == 1);
+    tellHandsFree();
+}
+
+bool handsFreeSlides()
+{
+    return trigger != nullptr;
+}
+
+int handsFreeState()
+{
+    return trigger == nullptr ? -1 : static_cast<int>(trigger->state());
 }
 
 int frameProcessing(int& frameNum, std::vector<cv::KeyPoint>& bestKeyPoint,
@@ -681,6 +1106,15 @@ void resetCoreForTesting()
     activeSettings = requestedSettings = analysis::AnalysisSettings();
     activeColours = markerColourTable(activeSettings);
     cameraClock = nullptr;
+    stream.reset();
+    pendingStream.reset();
+    streamConnection = 0;
+    statusTold = false;
+    streamTiming = NetworkCamera::Timing();
+    trigger.reset();
+    preRoll.clear();
+    watchStartsSlide = false;
+    toldHandsFree = -2;
 }
 
 void setCameraClockForTesting(CaptureControl* clock)

@@ -4,6 +4,7 @@
 #include "CameraNegotiation.h"
 #include "DisplayPlot.h"
 #include "FrameAnalysis.h"
+#include "NetworkCamera.h"
 #include "PuntoTracciato.h"
 #include "SlideFigures.h"
 #include "SlideTracker.h"
@@ -16,6 +17,8 @@
 #include <opencv2/core.hpp>
 #include <opencv2/features2d.hpp>
 
+#include <cstdint>
+#include <memory>
 #include <vector>
 
 class QLabel;
@@ -37,13 +40,18 @@ int getStato();
 // there too.
 int getSlideNr();
 
-// Opens openPath (a decimal text opens that camera device, any other text a
-// file or stream) and runs the capture loop until stopLoop() is called.
+// Opens openPath (a decimal text opens that camera device, a network
+// camera's address that camera, any other text a file or stream) and runs
+// the capture loop until stopLoop() is called.
 void videoStart(QString openPath, QLabel& label_video, QCustomPlot& widget_grafico);
 // Opens the capture source and reads its first frame; true when that frame has
 // pixel data. Prints "Could not open reference <openPath>" when it cannot open.
 // A camera is read as it delivers its frames; a video file as players show it,
-// turned upright by the rotation its container states (UprightVideo).
+// turned upright by the rotation its container states (UprightVideo). A
+// network camera (isNetworkCameraAddress) is read on a thread of its own
+// (NetworkCamera): the call waits, with the window's events dispatched, for
+// its first frame as long as its first opening lasts, and the camera goes
+// on trying afterwards when it did not answer.
 bool startCamera(QString openPath);
 // Reads the next frame into the current frame; true when it has pixel data.
 bool readCamera();
@@ -55,6 +63,29 @@ void setLivePictureHeld(bool held);
 bool livePictureHeld();
 // Ends the loops at their next check and releases the capture. Harmless twice.
 void stopLoop();
+
+// A network camera opened elsewhere (the window's trial of an address)
+// becomes the source in use at the loop's next live pass, never during a
+// slide; the source before is closed then.
+void useNetworkCamera(std::unique_ptr<NetworkCamera> camera);
+bool networkCameraPending();
+// The address of the network camera in use; empty when the source is none.
+QString networkCameraAddress();
+// Frames the network camera's queue let go so far (0 without one).
+std::int64_t networkCameraDropped();
+// The deadlines and the retry of the network cameras that startCamera opens.
+void setNetworkCameraTiming(const NetworkCamera::Timing& timing);
+NetworkCamera::Timing networkCameraTiming();
+
+// Hands-free slides (off until set): while on, the live view gives every
+// frame to a watch (SlideTrigger) that starts a slide when the stone with
+// its marker has come into the picture, beginning with the frames kept from
+// its entry, and ends it when the stone has left. Such a slide is a camera
+// slide like any other. START and STOP work as ever; a slide started by hand
+// ends only by hand. handsFreeState: -1 off, else SlideTrigger::State.
+void setHandsFreeSlides(bool on);
+bool handsFreeSlides();
+int handsFreeState();
 
 // Asks the live view to set the camera's capture mode again from the stored
 // choice (after the user changed it): at the next live frame, never during a
@@ -140,6 +171,13 @@ public:
 
     // The run state went back to 0 without anyone asking.
     virtual void runEnded() = 0;
+
+    // A network camera's frame that arrived at `arrival` (steady seconds,
+    // NetworkCamera::now()) was handed to the label during a slide.
+    virtual void frameShown(double arrival) { Q_UNUSED(arrival) }
+    // After each frame of a network camera's slide: the frames its queue let
+    // go since the slide began.
+    virtual void slideDropped(int dropped) { Q_UNUSED(dropped) }
 };
 
 // The one listener, or null.

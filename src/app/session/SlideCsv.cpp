@@ -23,6 +23,16 @@ QByteArray header()
     return recordColumns() + ',' + motionColumns();
 }
 
+QByteArray droppedColumn()
+{
+    return QByteArrayLiteral("dropped");
+}
+
+QByteArray droppedField(int dropped)
+{
+    return dropped < 0 ? QByteArray() : QByteArray::number(dropped);
+}
+
 QByteArray field(const QByteArray& bytes)
 {
     const bool quote = bytes.contains(',') || bytes.contains('"') || bytes.contains('\n') ||

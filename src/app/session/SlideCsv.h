@@ -21,6 +21,11 @@ QByteArray motionColumns();
 // The columns of sorvane-analyze, in its order (the record's, then its
 // motion's), without the line break.
 QByteArray header();
+// The column of the frames a network camera let go during the slide, last
+// of the window's export and session file (not of sorvane-analyze's CSV),
+// and its field: empty when not known (below 0).
+QByteArray droppedColumn();
+QByteArray droppedField(int dropped);
 
 // A field: quoted, with its quotes doubled, when it holds a separator, a
 // quote, a line break or surrounding blanks. Text is written as UTF-8; bytes
@@ -42,8 +47,9 @@ QByteArray startedText(const QDateTime& started);
 // frame, x, y, limiteSx, limiteDx and distanzaRelativa, then `between` (more
 // fields, each led by its comma, or nothing), then the record's time (seconds
 // from the slide's first frame, to the microsecond) and angle (degrees, to
-// the thousandth; SlideMotion's), each empty when the figures have none, each
-// row ended by a line break.
+// the thousandth; SlideMotion's), each empty when the figures have none, then
+// `after` (more fields, each led by its comma, or nothing), each row ended by
+// a line break.
 QByteArray slideRows(int slide, const QByteArray& file, const std::vector<PuntoTracciato>& kept,
                      const analysis::SlideFigures& figures,
                      const QByteArray& between = QByteArray(),

@@ -192,7 +192,8 @@ struct Columns
 {
     int slide = -1, file = -1, frame = -1, x = -1, y = -1, limiteSx = -1, limiteDx = -1,
         distanzaRelativa = -1, source = -1, started = -1, time = -1, angle = -1, frames = -1,
-        fps = -1, name = -1, player = -1, shot = -1, comment = -1, hidden = -1, reference = -1;
+        fps = -1, name = -1, player = -1, shot = -1, comment = -1, hidden = -1, reference = -1,
+        dropped = -1;
 };
 
 // A slide's own fields on one row, as read.
@@ -338,6 +339,13 @@ public:
             else if (!value.isEmpty() && value != "0")
                 return fault(ReadProblem::BadFlag, f.name);
         }
+        int dropped = -1;
+        if (c_.dropped >= 0 && !row.fields[c_.dropped].isEmpty()) {
+            const std::optional<int> value = integer(c_.dropped);
+            if (!value || *value < 0)
+                return fault(ReadProblem::BadNumber, "dropped");
+            dropped = *value;
+        }
         const QByteArray& file = row.fields[c_.file];
 
         // A new slide, or the next row of the one being read.
@@ -353,6 +361,7 @@ public:
             s.file = file;
             s.source = source;
             s.started = started;
+            s.dropped = dropped;
             s.line = row.line;
             s.frames = own.frames;
             s.fps = own.fps;
@@ -391,6 +400,8 @@ public:
                 return fault(ReadProblem::SlideChanges, "hidden");
             if (s.reference != own.reference)
                 return fault(ReadProblem::SlideChanges, "reference");
+            if (s.dropped != dropped)
+                return fault(ReadProblem::SlideChanges, "dropped");
             // A time on every row of a slide, or on none.
             if (s.times.empty() != !time)
                 return fault(ReadProblem::PartialColumn, "time");
@@ -471,6 +482,7 @@ ReadResult readSlides(const QByteArray& text, const ReadProgress& progress)
     c.comment = places.value("comment", -1);
     c.hidden = places.value("hidden", -1);
     c.reference = places.value("reference", -1);
+    c.dropped = places.value("dropped", -1);
     result.hasSource = c.source >= 0;
     result.hasStarted = c.started >= 0;
     result.hasTime = c.time >= 0;

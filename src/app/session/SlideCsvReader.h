@@ -64,8 +64,8 @@ enum class ReadProblem {
     // A slide's rows do not follow one another: its number comes back after
     // another slide's rows.
     SlideSplit,
-    // A slide's file, source or start changes from one of its rows to the
-    // next (column).
+    // A slide's file, source, start or dropped frames change from one of its
+    // rows to the next (column).
     SlideChanges,
     // A slide has a time or an angle on some rows only (column).
     PartialColumn,
@@ -99,6 +99,9 @@ struct ReadSlide
     // empty there too).
     QString source;
     QDateTime started;
+    // The frames a network camera let go (the dropped column); -1 when the
+    // file does not say.
+    int dropped = -1;
     std::vector<PuntoTracciato> records;
     // One per record when the file gives them; otherwise empty. An angle is
     // NaN on a record whose marker was not found in its frame.

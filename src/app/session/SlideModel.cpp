@@ -36,6 +36,7 @@ PlotSlide slideFromFile(slidecsv::ReadSlide read, bool fileHasAngles, const QStr
     s.comment = read.comment;
     s.visible = !read.hidden;
     s.markedReference = read.reference;
+    s.dropped = read.dropped;
     s.records = std::move(read.records);
     s.times = std::move(read.times);
     s.angles = std::move(read.angles);
@@ -724,7 +725,7 @@ void SlideModel::emitFiguresChanged()
 QByteArray SlideModel::exportHeader()
 {
     return slidecsv::recordColumns() + ",source,started," + slidecsv::motionColumns() + ',' +
-           slidecsv::slideColumns() + '\n';
+           slidecsv::slideColumns() + ',' + slidecsv::droppedColumn() + '\n';
 }
 
 analysis::SlideFigures SlideModel::figuresOf(const PlotSlide& s)
@@ -756,7 +757,7 @@ QByteArray SlideModel::slideRows(const PlotSlide& s, int number, bool reference)
     return slidecsv::slideRows(number, s.file, s.records, written,
                                ',' + slidecsv::field(s.source) + ',' +
                                    slidecsv::startedText(s.started),
-                               slidecsv::slideFields(own));
+                               slidecsv::slideFields(own) + ',' + slidecsv::droppedField(s.dropped));
 }
 
 QByteArray SlideModel::exportCsv() const

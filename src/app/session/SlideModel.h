@@ -69,6 +69,10 @@ struct PlotSlide
     // Read from a file that marks it as the reference: it becomes the
     // reference when it is added and there is none.
     bool markedReference = false;
+    // Frames of the slide that a network camera's queue had to let go
+    // because they were not taken in time; -1 when not known (a camera of
+    // this machine, a video file, a file without the column).
+    int dropped = -1;
 };
 
 // A slide read from a file, with its motion fitted again from its records.

@@ -1,10 +1,17 @@
 #include "StatusMeters.h"
 
+#include "CameraAddress.h"
+#include "CoreNotices.h"
+#include "NetworkCamera.h"
+#include "NetworkCameraDialog.h"
 #include "SlideAdvice.h"
+#include "SlideTrigger.h"
+#include "SorvaneCore.h"
 #include "SlidePlotSync.h"
 #include "SlideSession.h"
 
 #include <QDir>
+#include <cstdio>
 #include <QHBoxLayout>
 #include <QLocale>
 #include <QStyle>
@@ -15,6 +22,7 @@ void SlideMeter::slideStarted()
 {
     clock_.start();
     shownAt_ = -1;
+    dropped_ = 0;
 }
 
 void SlideMeter::slideProgress(int number, int frames, int records)
@@ -26,11 +34,14 @@ void SlideMeter::slideProgress(int number, int frames, int records)
     const QString fps =
         elapsed > 0 ? QLocale().toString(frames * 1000.0 / static_cast<double>(elapsed), 'f', 1)
                     : QStringLiteral("–");
-    setText(tr("Slide %1 · frame %2 · %3 punti · %4 fps")
-                .arg(number)
-                .arg(frames)
-                .arg(records)
-                .arg(fps));
+    QString text = tr("Slide %1 · frame %2 · %3 punti · %4 fps")
+                       .arg(number)
+                       .arg(frames)
+                       .arg(records)
+                       .arg(fps);
+    if (dropped_ > 0)
+        text += QStringLiteral(" · ") + tr("%1 frame scartati").arg(dropped_);
+    setText(text);
 }
 
 void SlideMeter::slideFinished(const PlotSlide& s)
@@ -40,8 +51,11 @@ void SlideMeter::slideFinished(const PlotSlide& s)
         setText(tr("Nessun marcatore trovato in %1 frame").arg(s.frames));
         return;
     }
-    const QString counts =
+    QString counts =
         tr("Slide %1: %2 punti tenuti su %3 frame analizzati").arg(s.number).arg(kept).arg(s.frames);
+    // Frames a network camera let go: the slide has fewer than came.
+    if (s.dropped > 0)
+        counts += QStringLiteral(" · ") + tr("%1 frame scartati").arg(s.dropped);
     const QString figures = SlidePlotSync::figuresText(s.motion);
     if (!figures.isEmpty())
         setText(counts + QStringLiteral(" · ") + figures);
@@ -99,6 +113,96 @@ void CaptureMeter::frameRead(const cv::Mat& frame)
     clock_.start();
     frames_ = 0;
     showReading();
+}
+
+NetworkCameraMeter::NetworkCameraMeter(QWidget* parent) : QWidget(parent)
+{
+    icon_ = new QLabel(this);
+    text_ = new QLabel(this);
+    text_->setObjectName(QStringLiteral("networkCamera"));
+    const int side = text_->fontMetrics().height();
+    icon_->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxWarning).pixmap(side, side));
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(icon_);
+    layout->addWidget(text_);
+    setVisible(false);
+    connect(&CoreNotices::instance(), &CoreNotices::networkCameraChanged, this,
+            &NetworkCameraMeter::changed);
+}
+
+void NetworkCameraMeter::changed(const QString& address, int state, int problem,
+                                 const QString& detail)
+{
+    using State = NetworkCamera::State;
+    const QString camera = cameraAddressForDisplay(address);
+    const NetworkCamera::Timing timing = networkCameraTiming();
+    switch (static_cast<State>(state)) {
+    case State::Opening:
+        icon_->setVisible(false);
+        text_->setText(tr("Collegamento a %1…").arg(camera));
+        setVisible(true);
+        return;
+    case State::Lost:
+    case State::Failed: {
+        const QString why =
+            NetworkCameraDialog::problemText(static_cast<NetworkCamera::Problem>(problem), timing.openMs);
+        // A camera that streamed is lost; one that never did does not answer.
+        const QString text =
+            streamed_ == address
+                ? tr("Telecamera di rete %1 persa (%2): nuovo tentativo ogni %3 s")
+                : tr("Telecamera di rete %1 non raggiungibile (%2): nuovo tentativo ogni %3 s");
+        text_->setText(text.arg(camera, why).arg(qMax(1, timing.retryMs / 1000)));
+        text_->setToolTip(detail);
+        icon_->setVisible(true);
+        setVisible(true);
+        std::fprintf(stderr, "Sorvane: network camera %s: %s\n", camera.toLocal8Bit().constData(),
+                     detail.toLocal8Bit().constData());
+        lost_ = true;
+        return;
+    }
+    case State::Streaming:
+        setVisible(false);
+        streamed_ = address;
+        if (lost_)
+            emit backAgain(tr("Telecamera di rete %1 di nuovo collegata.").arg(camera));
+        lost_ = false;
+        return;
+    case State::Stopped:
+        setVisible(false);
+        return;
+    }
+}
+
+HandsFreeMeter::HandsFreeMeter(QWidget* parent) : QWidget(parent)
+{
+    text_ = new QLabel(this);
+    text_->setObjectName(QStringLiteral("handsFree"));
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(text_);
+    setVisible(false);
+    connect(&CoreNotices::instance(), &CoreNotices::handsFreeStateChanged, this,
+            &HandsFreeMeter::changed);
+}
+
+void HandsFreeMeter::changed(int state)
+{
+    switch (state) {
+    case static_cast<int>(SlideTrigger::State::Clearing):
+        text_->setText(tr("Slide automatiche: in attesa che l'inquadratura sia libera…"));
+        break;
+    case static_cast<int>(SlideTrigger::State::Armed):
+        text_->setText(tr("In attesa della pietra…"));
+        break;
+    case static_cast<int>(SlideTrigger::State::Running):
+        text_->setText(tr("Slide automatica in corso"));
+        break;
+    default:
+        setVisible(false);
+        return;
+    }
+    setVisible(true);
 }
 
 SessionWarning::SessionWarning(SlideSession& session, QWidget* parent)

@@ -7,6 +7,8 @@
 
 #include <opencv2/core.hpp>
 
+class QLabel;
+
 class SlideSession;
 struct PlotSlide;
 
@@ -27,6 +29,8 @@ public:
     // After each frame of the slide that will be slide `number`; redrawn at
     // most every kProgressEveryMs.
     void slideProgress(int number, int frames, int records);
+    // The frames a network camera let go since the slide began.
+    void slideDropped(int dropped) { dropped_ = dropped; }
     // The slide is on the plot.
     void slideFinished(const PlotSlide& slide);
 
@@ -36,6 +40,7 @@ public:
 private:
     QElapsedTimer clock_;
     qint64 shownAt_ = -1;
+    int dropped_ = 0;
 };
 
 // The frame size and the measured frame rate of what the capture reads; in
@@ -64,6 +69,48 @@ private:
     int width_ = -1;
     int height_ = -1;
     QString rate_;
+};
+
+// The network camera in use, while it is not streaming: connecting to it,
+// or lost (why, and that it is tried again). A camera that comes back is
+// told in passing (backAgain).
+class NetworkCameraMeter : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit NetworkCameraMeter(QWidget* parent = nullptr);
+
+    QLabel* text() const { return text_; }
+
+signals:
+    void backAgain(const QString& text);
+
+private:
+    void changed(const QString& address, int state, int problem, const QString& detail);
+
+    QLabel* icon_ = nullptr;
+    QLabel* text_ = nullptr;
+    bool lost_ = false;
+    // The camera that last streamed.
+    QString streamed_;
+};
+
+// What the hands-free watch does, while hands-free slides are on:
+// "In attesa della pietra…" while it waits for the stone.
+class HandsFreeMeter : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit HandsFreeMeter(QWidget* parent = nullptr);
+
+    QLabel* text() const { return text_; }
+
+private:
+    void changed(int state);
+
+    QLabel* text_ = nullptr;
 };
 
 // Shown while the session file cannot be written: a warning icon and the

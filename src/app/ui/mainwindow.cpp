@@ -1,12 +1,14 @@
 #include "mainwindow.h"
 
 #include "AnalysisSettingsDialog.h"
+#include "CameraAddress.h"
 #include "CameraFormatDialog.h"
 #include "CameraList.h"
 #include "CoreNotices.h"
 #include "DisplayPlot.h"
 #include "IceKeys.h"
 #include "InstallPaths.h"
+#include "NetworkCameraActions.h"
 #include "PlotLegend.h"
 #include "ProblemList.h"
 #include "ReviewControl.h"
@@ -91,9 +93,14 @@ QStringList localFiles(const QMimeData* data)
 
 } // namespace
 
-MainWindow::MainWindow(QWidget* parent, const QStringList& videoFiles)
-    : QMainWindow(parent), session_(SlideSession::current())
+MainWindow::MainWindow(QWidget* parent, const QStringList& videoFiles, const CameraLaunch& launch)
+    : QMainWindow(parent), session_(SlideSession::current()), launch_(launch)
 {
+    // The network camera to start with: the one given, or the default one
+    // unless a camera of this machine was given.
+    startAddress_ = launch_.address;
+    if (startAddress_.isEmpty() && launch_.index < 0)
+        startAddress_ = defaultCameraAddress();
     // The window may not shrink below half the desktop's width and 30 % of its
     // height (products truncated).
     const QRect desktop = QGuiApplication::primaryScreen()->virtualGeometry();
@@ -187,6 +194,8 @@ MainWindow::MainWindow(QWidget* parent, const QStringList& videoFiles)
 
     setAcceptDrops(true);
     setRunListener(this);
+    if (launch_.handsFree)
+        networkActions_->setHandsFree(true);
     openVideoFiles(videoFiles);
 
     QTimer::singleShot(200, this, &MainWindow::startVideo);
@@ -282,9 +291,15 @@ void MainWindow::createSlideMenus()
 void MainWindow::createStatusBar()
 {
     slideMeter_ = new SlideMeter(this);
-    captureMeter_ = new CaptureMeter(!cameraNames_.isEmpty(), this);
+    captureMeter_ = new CaptureMeter(!cameraNames_.isEmpty() || !startAddress_.isEmpty(), this);
     sessionWarning_ = new SessionWarning(session_, this);
+    networkMeter_ = new NetworkCameraMeter(this);
+    handsFreeMeter_ = new HandsFreeMeter(this);
+    connect(networkMeter_, &NetworkCameraMeter::backAgain, this,
+            [this](const QString& text) { showStatusMessage(text, kNoteMs); });
     statusBar()->addWidget(slideMeter_, 1);
+    statusBar()->addPermanentWidget(handsFreeMeter_);
+    statusBar()->addPermanentWidget(networkMeter_);
     statusBar()->addPermanentWidget(sessionWarning_);
     statusBar()->addPermanentWidget(captureMeter_);
     // A passing message (a menu's status tip, a note) takes the slide's
@@ -391,8 +406,14 @@ void MainWindow::dropEvent(QDropEvent* event)
 
 void MainWindow::startVideo()
 {
-    session_.setCameraName(cameraNames_.value(getCamera(), tr("camera %1").arg(getCamera())));
-    videoStart(QString::number(captureDeviceForCamera(getCamera()), 10), *label_video,
+    if (!startAddress_.isEmpty()) {
+        session_.setCameraName(cameraAddressForDisplay(startAddress_));
+        videoStart(startAddress_, *label_video, *widget_grafico);
+        return;
+    }
+    const int camera = launch_.index >= 0 ? launch_.index : getCamera();
+    session_.setCameraName(cameraNames_.value(camera, tr("camera %1").arg(camera)));
+    videoStart(QString::number(captureDeviceForCamera(camera), 10), *label_video,
                *widget_grafico);
 }
 
@@ -475,12 +496,23 @@ void MainWindow::createMenus(bool videosGiven)
     cameraNames_ = cameraScan();
     if (cameraNames_.isEmpty()) {
         // Videos to analyse do not wait for the box to be closed: the status
-        // bar tells it instead, where the camera's picture is described.
-        if (!videosGiven)
+        // bar tells it instead, where the camera's picture is described. A
+        // network camera or a camera given needs no camera of this machine.
+        if (!videosGiven && startAddress_.isEmpty() && launch_.index < 0)
             showOwnBox(QMessageBox::Critical, tr("Impossibile trovare una camera collegata."));
-        return;
+        // The camera menu still offers the network cameras.
+        cameraMenu = menuBar()->addMenu(tr("&Seleziona camera"));
+        cameraGroup = new QActionGroup(this);
+    } else {
+        createCameraMenu(cameraNames_);
     }
-    createCameraMenu(cameraNames_);
+    networkActions_ = new NetworkCameraActions(*cameraMenu, *cameraGroup, *this);
+    networkActions_->setDefault(startAddress_);
+    connect(networkActions_, &NetworkCameraActions::note, this,
+            [this](const QString& text) { showStatusMessage(text, kNoteMs); });
+    // The choice ended the slide under way; the capture names the camera's
+    // slides after it once it takes it.
+    connect(networkActions_, &NetworkCameraActions::cameraChosen, this, &MainWindow::showRunState);
 }
 
 void MainWindow::createCameraMenu(const QStringList& cameras)
@@ -494,7 +526,14 @@ void MainWindow::createCameraMenu(const QStringList& cameras)
             tr("Il numero massimo di camere gestibili é 4.\nSolo le prime 4 sono gestibili."));
     }
 
-    int d = getDefaultCamera();
+    // With a network camera as the default (or a camera given on the command
+    // line) no stored camera of this machine is read: its entry is checked
+    // only when it is the camera in use.
+    int d = -1;
+    if (launch_.index >= 0)
+        d = launch_.index;
+    else if (startAddress_.isEmpty())
+        d = getDefaultCamera();
     if (d > i)
         d = 0;
 
@@ -643,6 +682,11 @@ void MainWindow::slideStarted(const QString& file)
 void MainWindow::slideProgress(int frames, int records)
 {
     slideMeter_->slideProgress(session_.model().nextNumber(), frames, records);
+}
+
+void MainWindow::slideDropped(int dropped)
+{
+    slideMeter_->slideDropped(dropped);
 }
 
 void MainWindow::videoFailed(const QString& file, VideoProblem problem)

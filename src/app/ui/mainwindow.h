@@ -8,7 +8,10 @@
 #include <array>
 
 class CaptureMeter;
+class HandsFreeMeter;
 class IceKeys;
+class NetworkCameraActions;
+class NetworkCameraMeter;
 class QDockWidget;
 class SessionReport;
 class SlideCommands;
@@ -35,6 +38,17 @@ class SlideReview;
 class SlideSession;
 class SlideTableDock;
 
+// The camera the command line chose, and whether its slides start by
+// themselves.
+struct CameraLaunch
+{
+    // A camera's index (as in the camera menu), or -1 for the default one.
+    int index = -1;
+    // A network camera's address, in place of the index.
+    QString address;
+    bool handsFree = false;
+};
+
 // The one window: it builds the run and plot buttons, the live picture, the
 // plot of the session's slides with their table and rotation view, the menus
 // and the status bar, and connects them to the parts that do the work: the
@@ -49,7 +63,9 @@ public:
     // videoFiles: recorded videos to analyse, one slide each, as soon as the
     // capture loop runs. With videos to analyse, a missing camera is told in
     // the status bar instead of a box that would hold them up.
-    explicit MainWindow(QWidget* parent = nullptr, const QStringList& videoFiles = {});
+    // launch: the camera given on the command line, if any.
+    explicit MainWindow(QWidget* parent = nullptr, const QStringList& videoFiles = {},
+                        const CameraLaunch& launch = {});
     ~MainWindow() override;
 
     // Queues recorded videos, one slide each, after any waiting ones.
@@ -111,6 +127,14 @@ private:
     SlideMeter* slideMeter_ = nullptr;
     CaptureMeter* captureMeter_ = nullptr;
     SessionWarning* sessionWarning_ = nullptr;
+    NetworkCameraMeter* networkMeter_ = nullptr;
+    HandsFreeMeter* handsFreeMeter_ = nullptr;
+    // The camera menu's network cameras and hands-free slides.
+    NetworkCameraActions* networkActions_ = nullptr;
+    CameraLaunch launch_;
+    // The network camera the capture starts with; empty for a camera of
+    // this machine.
+    QString startAddress_;
 
     void createMenus(bool videosGiven);
     void createCameraMenu(const QStringList& cameras);
@@ -131,6 +155,7 @@ private:
     void frameRead(const cv::Mat& frame) override;
     void slideStarted(const QString& file) override;
     void slideProgress(int frames, int records) override;
+    void slideDropped(int dropped) override;
     void videoFailed(const QString& file, VideoProblem problem) override;
     void videoEndedEarly(const QString& file, const VideoEnding& ending) override;
     void runEnded() override;

@@ -129,6 +129,8 @@ private slots:
             QCOMPARE(rows[i][8], videos[0]);
             QVERIFY2(exportcsv::isIsoWithOffset(rows[i][9]), qPrintable(rows[i][9]));
             QCOMPARE(rows[i].mid(10, 2), toolRows[i].mid(8));
+            // A video file's slide: no frames dropped to tell.
+            QCOMPARE(rows[i].last(), QString());
         }
     }
 };

@@ -230,9 +230,9 @@ void TestSlideFiles::oldEightColumns()
         QVERIFY(!stage.model.index(row, SlideModel::TurnsColumn).data().toString().isEmpty());
     }
     const QList<QByteArray> lines = stage.model.exportCsv().split('\n');
-    // Source, started, time and angle; then frames and fps (not known) and
-    // what the user said of the slide: nothing.
-    QCOMPARE(lines[1], csv.split('\n')[1] + ",/video/lancio1.mp4,,," + ",,,,,,,0,0");
+    // Source, started, time and angle; then frames and fps (not known), what
+    // the user said of the slide (nothing) and the frames dropped (not known).
+    QCOMPARE(lines[1], csv.split('\n')[1] + ",/video/lancio1.mp4,,," + ",,,,,,,0,0" + ",");
 }
 
 // sorvane-analyze's records with time and angle: the angles as written, the

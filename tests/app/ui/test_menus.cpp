@@ -88,14 +88,17 @@ QList<QAction*> cameraMenuActions(MainWindow& window)
     return QList<QAction*>();
 }
 
-// The camera entries of the camera menu: its actions before the separator.
+// The camera entries of the camera menu: its actions before the separator,
+// those of the cameras' group (without "Telecamera di rete…", the first
+// entry when no camera is found).
 QList<QAction*> cameraEntries(MainWindow& window)
 {
     QList<QAction*> entries;
     for (QAction* action : cameraMenuActions(window)) {
         if (action->isSeparator())
             break;
-        entries << action;
+        if (action->actionGroup() != nullptr)
+            entries << action;
     }
     return entries;
 }
@@ -292,12 +295,11 @@ void TestMenus::cameraMenu()
         QCOMPARE(box.buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
     }
 
-    QStringList titles{QStringLiteral("&File")};
-    if (count > 0)
-        titles << QStringLiteral("&Seleziona camera");
-    // The slides' keys and the view after the camera's.
-    titles << QStringLiteral("S&lide") << QStringLiteral("&Vista");
-    QCOMPARE(menuTitles(*window), titles);
+    // The camera menu is there without a camera too: it offers the network
+    // cameras. The slides' keys and the view after it.
+    QCOMPARE(menuTitles(*window),
+             (QStringList{QStringLiteral("&File"), QStringLiteral("&Seleziona camera"),
+                          QStringLiteral("S&lide"), QStringLiteral("&Vista")}));
 
     const QList<QAction*> actions = cameraEntries(*window);
     QCOMPARE(texts(actions), entries);
@@ -308,16 +310,25 @@ void TestMenus::cameraMenu()
         QCOMPARE(action->actionGroup(), actions.first()->actionGroup());
         QVERIFY(action->actionGroup()->isExclusive());
     }
-    // After the entries, a separator and the format of the camera in use.
+    // After the entries, a separator and the format of the camera in use;
+    // then (a separator first when there are entries) the network cameras
+    // (none used yet) and hands-free slides.
     const QList<QAction*> all = cameraMenuActions(*window);
-    QCOMPARE(all.size(), count > 0 ? actions.size() + 2 : 0);
+    const int network = count > 0 ? 4 : 3;
+    QCOMPARE(all.size(), (count > 0 ? actions.size() + 2 : 0) + network);
     if (count > 0) {
-        QVERIFY(all.at(all.size() - 2)->isSeparator());
-        QAction* format = all.last();
+        QVERIFY(all.at(actions.size())->isSeparator());
+        QAction* format = all.at(actions.size() + 1);
         QCOMPARE(format->text(), QStringLiteral("&Formato…"));
         QVERIFY(!format->isCheckable());
         QCOMPARE(format->actionGroup(), static_cast<QActionGroup*>(nullptr));
+        QVERIFY(all.at(actions.size() + 2)->isSeparator());
     }
+    QCOMPARE(all.at(all.size() - 3)->text(), QStringLiteral("Telecamera di &rete…"));
+    QVERIFY(all.at(all.size() - 2)->isSeparator());
+    QCOMPARE(all.last()->text(), QStringLiteral("Slide &automatiche"));
+    QVERIFY(all.last()->isCheckable());
+    QVERIFY(!all.last()->isChecked());
     QCOMPARE(getCamera(), inUse);
     // Building the menus never writes the store.
     QCOMPARE(storedValue(storeFile),

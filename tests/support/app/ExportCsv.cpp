@@ -9,7 +9,8 @@ namespace exportcsv {
 const QByteArray kRecordColumns("slide,file,frame,x,y,limiteSx,limiteDx,distanzaRelativa");
 const QByteArray kToolHeader = kRecordColumns + ",time,angle";
 const QByteArray kSlideColumns("frames,fps,name,player,shot,comment,hidden,reference");
-const QByteArray kHeader = kRecordColumns + ",source,started,time,angle," + kSlideColumns;
+const QByteArray kHeader =
+    kRecordColumns + ",source,started,time,angle," + kSlideColumns + ",dropped";
 const int kColumns = static_cast<int>(kHeader.count(',')) + 1;
 
 bool readRows(const QByteArray& text, const QByteArray& header, int columns,

@@ -10,7 +10,8 @@ namespace exportcsv {
 // A record's columns, the first eight of both files.
 extern const QByteArray kRecordColumns;
 // The export's columns: the record's, source and started, then time and
-// angle, then the slide's own (frames, fps and what the user said of it).
+// angle, then the slide's own (frames, fps and what the user said of it),
+// then the frames a network camera dropped.
 extern const QByteArray kSlideColumns;
 extern const QByteArray kHeader;
 // How many columns kHeader names.
