@@ -33,9 +33,55 @@ const int kColumns[] = {SlideModel::NameColumn,      SlideModel::PlayerColumn,
                         SlideModel::FrictionColumn,  SlideModel::TurnRateColumn,
                         SlideModel::DirectionColumn, SlideModel::TurnsColumn,
                         SlideModel::StartedColumn,   SlideModel::NoteColumn};
-// Each column's share of the page's width, the number's column first.
-const double kShares[] = {0.03, 0.09, 0.07,  0.075, 0.24, 0.055,
-                          0.17, 0.075, 0.04, 0.075, 0.08};
+// The columns that give room when the table is wider than the page: the
+// names, the player, the shot and the note (their texts are shortened in the
+// middle); the figures never are.
+bool givesRoom(int column)
+{
+    return column == SlideModel::NameColumn || column == SlideModel::PlayerColumn ||
+           column == SlideModel::ShotColumn || column == SlideModel::NoteColumn;
+}
+
+// Where each column starts, from the page's left, with the page's width last:
+// every column as wide as its widest text and `padding`; when they do not fit
+// in `width`, the columns that give room share what is left, and the page's
+// room beyond them goes to them too.
+template <typename Rows>
+std::vector<int> columnLefts(const QStringList& titles, const Rows& table,
+                             const QFontMetrics& cell, const QFontMetrics& head, int width,
+                             int padding)
+{
+    const int count = static_cast<int>(titles.size());
+    std::vector<int> need(static_cast<std::size_t>(count));
+    std::vector<bool> flexible(static_cast<std::size_t>(count));
+    int fixed = 0;
+    int wanted = 0;
+    for (int c = 0; c < count; ++c) {
+        int widest = head.horizontalAdvance(titles[c]);
+        for (const auto& r : table)
+            if (c < r.cells.size())
+                widest = std::max(widest, cell.horizontalAdvance(r.cells[c]));
+        const std::size_t k = static_cast<std::size_t>(c);
+        need[k] = widest + padding;
+        flexible[k] = c > 0 && givesRoom(kColumns[c - 1]);
+        (flexible[k] ? wanted : fixed) += need[k];
+    }
+    // What the flexible columns get: their need, in the same proportion.
+    const double share = wanted > 0 ? static_cast<double>(std::max(0, width - fixed)) / wanted : 0.0;
+    std::vector<int> lefts;
+    double at = 0.0;
+    for (int c = 0; c < count; ++c) {
+        const std::size_t k = static_cast<std::size_t>(c);
+        lefts.push_back(static_cast<int>(at));
+        at += flexible[k] ? need[k] * share : need[k];
+    }
+    // Too wide even so: every column in proportion.
+    if (at > width)
+        for (int& left : lefts)
+            left = static_cast<int>(left * width / at);
+    lefts.push_back(width);
+    return lefts;
+}
 
 // A curve's look on paper: its slide's colour, dark enough for grey ink,
 // solid for the slides whose screen curve is filled, dashed for the others.
@@ -270,17 +316,12 @@ bool SessionReport::write(const QString& path, const analysis::AnalysisSettings&
 
     // The table, its header again on a new page.
     const QStringList titles = columns();
-    std::vector<int> lefts;
-    double at = 0.0;
-    for (double share : kShares) {
-        lefts.push_back(static_cast<int>(at * width));
-        at += share;
-    }
-    lefts.push_back(width);
     QFont cellFont = body;
     cellFont.setPointSizeF(7.5);
     QFont headFont = cellFont;
     headFont.setBold(true);
+    const std::vector<int> lefts = columnLefts(titles, table, QFontMetrics(cellFont, &writer),
+                                               QFontMetrics(headFont, &writer), width, mm(2));
     const int rowHeight = QFontMetrics(cellFont, &writer).height() + mm(1.2);
     const auto cells = [&](const QStringList& texts, const QFont& font, bool shaded) {
         room(rowHeight);
