@@ -136,30 +136,7 @@ void print(const Case& c, const fixtures::MotionRun& r)
     std::fflush(stdout);
 }
 
-// A realistic slide: `metres` of ice along the picture's height, the stone
-// entering at the top at `speed` m/s and slowing with friction mu, turning
-// at `rate` degrees per second, a shutter open for half the frame, noise.
-fixtures::MotionSlideOptions iceSlide(cv::Size size, double fps, double metres, double speed,
-                                      double mu, double rate)
-{
-    fixtures::MotionSlideOptions o;
-    o.frameSize = size;
-    o.fps = fps;
-    const double pixelsPerMetre = size.height / metres;
-    o.stoneRadius = kMetres / 2.0 * pixelsPerMetre;
-    o.markerDistance = o.stoneRadius / 2.0;
-    o.markerRadius = std::max(4.0, o.stoneRadius / 20.0);
-    o.margin = 4;
-    o.start = cv::Point2d(size.width / 2.0 + 0.07 * size.width, -1);
-    o.direction = -3.0;
-    o.speed = speed * pixelsPerMetre;
-    o.deceleration = fixtures::frictionDeceleration(mu, o, kMetres);
-    o.turnRate = rate;
-    o.realistic = true;
-    o.shutter = 0.5;
-    o.noise = 3.0;
-    return o;
-}
+using fixtures::iceSlide;
 
 double markerScaleOf(const fixtures::MotionSlideOptions& o)
 {

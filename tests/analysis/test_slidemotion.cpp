@@ -27,33 +27,7 @@ Q_DECLARE_METATYPE(analysis::MotionProblem)
 
 namespace {
 
-constexpr double kMetres = analysis::kStoneDiameter;
-
-// A realistic slide: `metres` of ice along the picture's height, the stone
-// entering at the top at `speed` m/s and slowing with friction mu, turning at
-// `rate` degrees per second, a shutter open for half the frame, noise.
-fixtures::MotionSlideOptions iceSlide(cv::Size size, double fps, double metres, double speed,
-                                      double mu, double rate, double squash = 1.0)
-{
-    fixtures::MotionSlideOptions o;
-    o.frameSize = size;
-    o.fps = fps;
-    const double pixelsPerMetre = size.height / metres;
-    o.stoneRadius = kMetres / 2.0 * pixelsPerMetre;
-    o.markerDistance = o.stoneRadius / 2.0;
-    o.margin = 4;
-    o.start = cv::Point2d(size.width / 2.0 + 0.07 * size.width, -1);
-    o.direction = -3.0;
-    o.speed = speed * pixelsPerMetre;
-    o.squash = squash;
-    o.deceleration = fixtures::frictionDeceleration(mu, o, kMetres);
-    o.turnRate = rate;
-    o.realistic = true;
-    o.shutter = 0.5;
-    o.noise = 3.0;
-    o.seed = static_cast<unsigned>(size.height + fps + 1000 * mu + rate);
-    return o;
-}
+using fixtures::iceSlide;
 
 // A flat, sharp slide of the given stone radius, steady.
 fixtures::MotionSlideOptions flatSlide(cv::Size size, double fps, double radius, double speed,

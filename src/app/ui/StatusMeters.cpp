@@ -16,6 +16,25 @@
 #include <QLocale>
 #include <QStyle>
 
+namespace {
+
+// A warning in the status bar: the warning icon at the text's height, then
+// the text (named, for the tests), filling owner.
+void warningRow(QWidget* owner, const QString& name, QLabel*& icon, QLabel*& text)
+{
+    icon = new QLabel(owner);
+    text = new QLabel(owner);
+    text->setObjectName(name);
+    const int side = text->fontMetrics().height();
+    icon->setPixmap(owner->style()->standardIcon(QStyle::SP_MessageBoxWarning).pixmap(side, side));
+    auto* layout = new QHBoxLayout(owner);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(icon);
+    layout->addWidget(text);
+}
+
+} // namespace
+
 SlideMeter::SlideMeter(QWidget* parent) : QLabel(parent) {}
 
 void SlideMeter::slideStarted()
@@ -117,15 +136,7 @@ void CaptureMeter::frameRead(const cv::Mat& frame)
 
 NetworkCameraMeter::NetworkCameraMeter(QWidget* parent) : QWidget(parent)
 {
-    icon_ = new QLabel(this);
-    text_ = new QLabel(this);
-    text_->setObjectName(QStringLiteral("networkCamera"));
-    const int side = text_->fontMetrics().height();
-    icon_->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxWarning).pixmap(side, side));
-    auto* layout = new QHBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(icon_);
-    layout->addWidget(text_);
+    warningRow(this, QStringLiteral("networkCamera"), icon_, text_);
     setVisible(false);
     connect(&CoreNotices::instance(), &CoreNotices::networkCameraChanged, this,
             &NetworkCameraMeter::changed);
@@ -208,15 +219,7 @@ void HandsFreeMeter::changed(int state)
 SessionWarning::SessionWarning(SlideSession& session, QWidget* parent)
     : QWidget(parent), session_(session)
 {
-    icon_ = new QLabel(this);
-    text_ = new QLabel(this);
-    text_->setObjectName(QStringLiteral("sessionWarning"));
-    const int side = text_->fontMetrics().height();
-    icon_->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxWarning).pixmap(side, side));
-    auto* layout = new QHBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(icon_);
-    layout->addWidget(text_);
+    warningRow(this, QStringLiteral("sessionWarning"), icon_, text_);
     showWarning(false);
     connect(&session_, &SlideSession::sessionFileWritten, this, &SessionWarning::written);
 }

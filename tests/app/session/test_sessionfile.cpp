@@ -5,7 +5,7 @@
 
 #include "CameraList.h"
 #include "ExportCsv.h"
-#include "SettingsStore.h"
+#include "ProgramHome.h"
 #include "SlideVideo.h"
 
 #include <QDir>
@@ -76,16 +76,10 @@ private slots:
         QVERIFY(!toolRows.isEmpty());
 
         // A home of its own: settings, data and the session files.
-        const QString home = dir.filePath(QStringLiteral("home"));
-        QVERIFY(QDir().mkpath(home));
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        environment.insert(QStringLiteral("HOME"), home);
-        environment.insert(QStringLiteral("XDG_DATA_HOME"), home + QStringLiteral("/data"));
-        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/config"));
-        const QString sessions = home + QStringLiteral("/data/") +
-                                 QString::fromLatin1(kSettingsOrganization) +
-                                 QStringLiteral("/Sorvane/sessions");
+        const ProgramHome home = programHome(dir.filePath(QStringLiteral("home")));
+        QVERIFY(!home.environment.isEmpty());
+        const QProcessEnvironment& environment = home.environment;
+        const QString& sessions = home.sessions;
 
         QProcess program;
         program.setProcessEnvironment(environment);

@@ -406,4 +406,27 @@ MotionSlideOptions motionSlideLike(const SlideOptions& base)
     return o;
 }
 
+MotionSlideOptions iceSlide(cv::Size size, double fps, double metres, double speed, double mu,
+                            double rate, double squash)
+{
+    MotionSlideOptions o;
+    o.frameSize = size;
+    o.fps = fps;
+    const double pixelsPerMetre = size.height / metres;
+    o.stoneRadius = 0.291 / 2.0 * pixelsPerMetre;
+    o.markerDistance = o.stoneRadius / 2.0;
+    o.margin = 4;
+    o.start = cv::Point2d(size.width / 2.0 + 0.07 * size.width, -1);
+    o.direction = -3.0;
+    o.speed = speed * pixelsPerMetre;
+    o.squash = squash;
+    o.deceleration = frictionDeceleration(mu, o);
+    o.turnRate = rate;
+    o.realistic = true;
+    o.shutter = 0.5;
+    o.noise = 3.0;
+    o.seed = static_cast<unsigned>(size.height + fps + 1000 * mu + rate);
+    return o;
+}
+
 } // namespace fixtures

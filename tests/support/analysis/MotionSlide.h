@@ -146,4 +146,12 @@ std::vector<cv::Mat> motionSlideFrames(const MotionSlideOptions& options,
 // rate), sliding straight down at the base's speed, turning at its rate.
 MotionSlideOptions motionSlideLike(const SlideOptions& base);
 
+// A slide as a coach films it: `metres` of ice along the picture's height,
+// the stone (0.291 m) entering at the top at `speed` m/s a little right of
+// the middle, slanted 3 degrees left, slowing with friction mu, turning at
+// `rate` degrees per second, realistic frames with a shutter open for half
+// the frame and noise; the camera's tilt `squash`.
+MotionSlideOptions iceSlide(cv::Size size, double fps, double metres, double speed, double mu,
+                            double rate, double squash = 1.0);
+
 } // namespace fixtures
