@@ -426,8 +426,9 @@ void TestSlideMotion::timesThatCannotBeUsed()
     QVERIFY(noFigures(m));
 }
 
-// A slide with fewer records than kMotionMinRecords gives no figures, and
-// one with a few more whose way of turning they cannot tell neither.
+// A slide with fewer records than kMotionMinRecords gives no figures, nor
+// one with a few more whose way of turning they cannot tell, nor one whose
+// figures they leave too uncertain.
 void TestSlideMotion::tooFewRecords()
 {
     const MotionRun run = fixtures::runMotionSlide(flatSlide({640, 480}, 30, 90, 300, 60));
@@ -453,6 +454,19 @@ void TestSlideMotion::tooFewRecords()
     m = analysis::fitSlideMotion(records, times, cv::Size(640, 480));
     qInfo("turned %.1f deg (truth +55)", m.turned);
     QCOMPARE(m.problem, MotionProblem::Ambiguous);
+    QVERIFY(noFigures(m));
+
+    // Fourteen records of a marker passing under the centre, turning some 30
+    // degrees: neither the speed nor the turn rate is known to 5% and 10%.
+    fixtures::MotionSlideOptions under = flatSlide({640, 480}, 30, 90, 300, 60);
+    under.startAngle = 90;
+    const MotionRun slow = fixtures::runMotionSlide(under);
+    records.assign(slow.records.begin(), slow.records.begin() + 14);
+    times.assign(slow.times.begin(), slow.times.begin() + 14);
+    m = analysis::fitSlideMotion(records, times, cv::Size(640, 480));
+    qInfo("speed +- %.4f m/s, rate +- %.2f deg/s", m.speedError, m.turnRateError);
+    QCOMPARE(m.problem, MotionProblem::Uncertain);
+    QVERIFY(m.speedError > analysis::kMotionMaxSpeedSpread * 0.45);
     QVERIFY(noFigures(m));
 }
 
