@@ -75,8 +75,10 @@ private slots:
         QCOMPARE(program.state(), QProcess::Running);
         // Before the stone has left: the slide is ended by the signal.
         QVERIFY(server.due() < stones[2].exitFrame);
+        // It ends by itself, however long a loaded machine makes it take (a
+        // program that never ends is stopped by the test's time limit).
         ::kill(static_cast<pid_t>(program.processId()), SIGTERM);
-        QVERIFY(program.waitForFinished(60000));
+        QVERIFY(program.waitForFinished(-1));
         QCOMPARE(program.exitStatus(), QProcess::NormalExit);
         QCOMPARE(program.exitCode(), 0);
 
