@@ -13,6 +13,9 @@ namespace {
 constexpr int kMinPlotSide = 120;
 // The narrowest an entry's text may be shortened to.
 constexpr int kMinTextWidth = 60;
+// The legend row's share of the height beyond what its content needs.
+constexpr double kRowStretch = 0.001;
+
 // The property that finds a plot's legend from the plot.
 const char* const kLegendProperty = "sorvanePlotLegend";
 
@@ -91,7 +94,7 @@ PlotLegend::PlotLegend(QCustomPlot& plot) : QObject(&plot), plot_(plot)
         inset->take(legend);
     row_ = new QCPLayoutGrid;
     plot_.plotLayout()->addElement(plot_.plotLayout()->rowCount(), 0, row_);
-    plot_.plotLayout()->setRowStretchFactor(plot_.plotLayout()->rowCount() - 1, 0.001);
+    plot_.plotLayout()->setRowStretchFactor(plot_.plotLayout()->rowCount() - 1, kRowStretch);
     row_->setMargins(QMargins(4, 0, 4, 4));
     row_->addElement(0, 0, legend);
     legend->setFillOrder(QCPLayoutGrid::foColumnsFirst);
@@ -232,6 +235,18 @@ void PlotLegend::layOut()
         }
     }
     row_->simplify();
+    // An empty grid's widest is its margins: left in the plot's layout it
+    // would hold the axes above it to their narrowest. The row leaves the
+    // layout while it has nothing to show.
+    QCPLayoutGrid* layout = plot_.plotLayout();
+    const bool rowInLayout = layout->elements(false).contains(row_);
+    if (row_->elementCount() == 0 && rowInLayout) {
+        layout->take(row_);
+        layout->simplify();
+    } else if (row_->elementCount() > 0 && !rowInLayout) {
+        layout->addElement(layout->rowCount(), 0, row_);
+        layout->setRowStretchFactor(layout->rowCount() - 1, kRowStretch);
+    }
     laying_ = false;
 }
 

@@ -1,7 +1,8 @@
-// The window at a laptop's size (1366x768) and at 1920x1080, with six and
-// with fifteen slides: the legend lies inside the plot's widget and outside
-// its axes, no entry is cut, the table shows at least five rows, and the
-// rotation view is seen beside it, tall enough to read.
+// The window at a laptop's size (1366x768) and at 1920x1080, with no slide,
+// with six and with fifteen: the legend lies inside the plot's widget and
+// outside its axes, no entry is cut, the axes of both plots keep most of
+// their widget, the table shows at least five rows, and the rotation view is
+// seen beside it, tall enough to read.
 
 #include "PlotLegend.h"
 #include "RotationView.h"
@@ -60,6 +61,7 @@ private slots:
         QTest::addColumn<int>("count");
         // The window's inside once maximised under a desktop's panel and
         // the window's title.
+        QTest::newRow("1366x768, no slide yet") << QSize(1366, 700) << 0;
         QTest::newRow("1366x768, six slides") << QSize(1366, 700) << 6;
         QTest::newRow("1366x768, fifteen slides") << QSize(1366, 700) << 15;
         QTest::newRow("1920x1080, six slides") << QSize(1920, 1010) << 6;
@@ -118,6 +120,9 @@ private slots:
             }
             QCOMPARE(entries, count);
             QVERIFY(box.height() <= widget.height() * PlotLegend::kMaxShare + 1);
+        } else if (count == 0) {
+            // Nothing to name: neither the legend nor its line takes room.
+            QVERIFY(legend->foldedLine() == nullptr);
         } else {
             // Too many for the room: one line says where the key is.
             QCPTextElement* line = legend->foldedLine();
@@ -129,8 +134,14 @@ private slots:
         // The picture keeps its room beside the plot.
         auto* picture = w.findChild<QLabel*>();
         QVERIFY(picture != nullptr && picture->width() >= widget.width());
-        // The axes keep most of the plot.
+        // The axes keep most of the plot, and of the rotation view.
         QVERIFY2(axes.height() >= widget.height() / 2, qPrintable(rectText(axes)));
+        QVERIFY2(axes.width() >= widget.width() / 2, qPrintable(rectText(axes)));
+        auto* rotation = w.findChild<RotationView*>();
+        QVERIFY(rotation != nullptr);
+        rotation->replot(QCustomPlot::rpImmediateRefresh);
+        const QRect rotationAxes = rotation->axisRect()->rect();
+        QVERIFY2(rotationAxes.width() >= rotation->width() / 2, qPrintable(rectText(rotationAxes)));
 
         // The table: at least five whole rows; the rotation view beside it.
         QTableView* view = table->view();
