@@ -153,6 +153,13 @@ private slots:
         QVERIFY(!table->geometry().intersects(rotationDock->geometry()));
         QVERIFY(rotationDock->widget()->height() >= 150);
         QVERIFY(rotationDock->widget()->width() >= 300);
+
+        // Emptied by a Reset, the plot keeps its width.
+        session.reset();
+        QTRY_COMPARE(plot->graphCount(), 0);
+        plot->replot(QCustomPlot::rpImmediateRefresh);
+        const QRect emptied = plot->axisRect()->rect();
+        QVERIFY2(emptied.width() >= widget.width() / 2, qPrintable(rectText(emptied)));
         w.close();
     }
 };
