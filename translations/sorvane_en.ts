@@ -422,6 +422,10 @@ Measures the slides of a curling stone with the camera, or from the recorded vid
         <source>i punti si spiegano altrettanto bene con una rotazione nel verso opposto: troppo pochi punti o un arco troppo breve</source>
         <translation>the records fit a turn the other way about as well: too few records or too short an arc</translation>
     </message>
+    <message>
+        <source>il computer leggeva la camera in ritardo: i tempi sono quelli della lettura, velocità e rotazione possono risultare più basse del vero</source>
+        <translation>the computer read the camera late: the times are those of the reading, and the speed and turn rate may read lower than they were</translation>
+    </message>
 </context>
 <context>
     <name>AnalysisSettingsDialog</name>
@@ -781,6 +785,10 @@ Measures the slides of a curling stone with the camera, or from the recorded vid
     <message>
         <source>verso della rotazione incerto</source>
         <translation>way of turning uncertain</translation>
+    </message>
+    <message>
+        <source>camera letta in ritardo</source>
+        <translation>camera read late</translation>
     </message>
 </context>
 <context>

@@ -95,11 +95,15 @@ struct MotionCaveats
     bool nominalTimes = false;
     // The rate that they were counted at (frames per second).
     double nominalFps = 0.0;
+    // The records' times are those at which a camera's frames were read,
+    // and the reader was behind the camera: they may run long, and the speed
+    // and the turn rate read low (set by the capture).
+    bool readBehind = false;
 
     bool any() const
     {
         return tiltUnknown || stoppedInView || speedUncertain || turnUncertain ||
-               slowingUncertain || nominalTimes;
+               slowingUncertain || nominalTimes || readBehind;
     }
 };
 

@@ -78,6 +78,10 @@ QStringList caveatNotes(const analysis::MotionCaveats& c, const QLocale& locale,
     if (c.nominalTimes)
         notes << QObject::tr("il video non ha tempi dei frame: contati a %1 fps")
                      .arg(locale.toString(c.nominalFps, 'f', 2));
+    if (c.readBehind)
+        notes << QObject::tr("il computer leggeva la camera in ritardo: i tempi sono quelli "
+                             "della lettura, velocità e rotazione possono risultare più basse "
+                             "del vero");
     if (c.tiltUnknown)
         notes << QObject::tr("l'angolo della camera non si può misurare su questa slide: cifre "
                              "per una camera che guarda dall'alto");

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstring>
@@ -166,6 +167,22 @@ double StreamClock::judge(double streamTime, double arrival)
     if (windowLeast_ < baseline_ - tolerance(window))
         return fail();
     return sound_ ? streamTime : kNaN;
+}
+
+void ReadBacklog::add(double readAt, double waited)
+{
+    if (!std::isfinite(readAt) || !std::isfinite(waited))
+        return;
+    // The first frame's wait is for the slide to begin, not for the camera.
+    if (frames_ > 0 && waited < kNoWait) {
+        if (std::isnan(runStart_))
+            runStart_ = last_;
+        longestRun_ = std::max(longestRun_, readAt - runStart_);
+    } else {
+        runStart_ = std::numeric_limits<double>::quiet_NaN();
+    }
+    last_ = readAt;
+    ++frames_;
 }
 
 int networkCameraInterrupt(void* opaque)
@@ -412,7 +429,8 @@ NetworkCamera::Problem NetworkCamera::stream(int connection, QString& detail)
     bool first = true;
     bool packetSeen = false;
     for (;;) {
-        deadline_ = first ? openDeadline : now() + timing_.readMs / 1000.0;
+        const double asked = now();
+        deadline_ = first ? openDeadline : asked + timing_.readMs / 1000.0;
         code = av_read_frame(c.format, c.packet);
         // Pictures came, and none could be decoded.
         if (code == AVERROR_EXIT && first && packetSeen && !stop_) {
@@ -445,6 +463,7 @@ NetworkCamera::Problem NetworkCamera::stream(int connection, QString& detail)
             f.picture = picture;
             picture.release();
             f.arrival = arrival;
+            f.waited = arrival - asked;
             f.sourceTime = clock.judge(pts == AV_NOPTS_VALUE ? kNaN : pts * timeBase, arrival);
             f.connection = connection;
             push(std::move(f));

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <limits>
 #include <mutex>
 #include <thread>
 
@@ -25,6 +26,9 @@ struct StreamFrame
     double sourceTime = 0.0;
     // When the reader had the frame's data (seconds on the steady clock).
     double arrival = 0.0;
+    // How long the reader waited for that data (seconds): close to 0 when it
+    // was there already, because the reader is behind the camera.
+    double waited = 0.0;
     // The connection it came on: 1 for the first, one more after each
     // reconnection.
     int connection = 0;
@@ -71,6 +75,36 @@ private:
     double baseline_ = 0.0;
     int window_ = 0;
     double windowLeast_ = 0.0;
+};
+
+// Whether a slide's frames were read as the camera sent them, or from a
+// backlog. Read times stand for the camera's times only while the reader
+// keeps up: it then waits for each frame. A reader behind the camera finds
+// each frame there already, and its read times measure the reader: they are
+// stretched, and a stone's speed and turn rate read low by as much. A camera
+// that sends its frames in bursts makes a few reads in a row find their
+// frame waiting; a backlog makes them follow one another for longer.
+class ReadBacklog
+{
+public:
+    // A read that waited less than kNoWait found its frame waiting; the
+    // slide was read behind when such reads followed one another for at
+    // least kMinRun seconds.
+    static constexpr double kNoWait = 0.001;
+    static constexpr double kMinRun = 0.25;
+
+    // A frame read at readAt after a wait of waited (seconds); a wait that
+    // is not finite (a source that cannot tell) is left out.
+    void add(double readAt, double waited);
+    bool behind() const { return longestRun_ >= kMinRun; }
+
+private:
+    int frames_ = 0;
+    double last_ = 0.0;
+    // When the run of reads without a wait under way began: the read before
+    // its first; NaN without one.
+    double runStart_ = std::numeric_limits<double>::quiet_NaN();
+    double longestRun_ = 0.0;
 };
 
 // A camera on the network (http://, https://, rtsp://, udp://), read on a

@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <deque>
+#include <limits>
 
 // Hands-free slides: the watch that starts a slide when the stone with its
 // marker comes into the picture and ends it when the stone has left. It only
@@ -26,6 +27,9 @@ struct HeldFrame
     int connection = 0;
     // The time the watch measures with (seconds, rising).
     double time = 0.0;
+    // How long the reader waited for the frame (StreamFrame::waited); NaN
+    // for sources that cannot tell.
+    double waited = std::numeric_limits<double>::quiet_NaN();
 };
 
 // Whether one frame, on its own, shows the stone with its marker: the

@@ -218,6 +218,9 @@ struct FinishedSlide
     // Frames a network camera's queue let go during the slide; -1 when the
     // source has no such queue.
     int dropped = -1;
+    // The frames were read behind the camera (ReadBacklog), so that their
+    // read times are not the camera's.
+    bool readBehind = false;
 };
 
 PlotSlide slideOf(const FinishedSlide& finished, SlideTracker& slide,
@@ -240,6 +243,9 @@ PlotSlide slideOf(const FinishedSlide& finished, SlideTracker& slide,
     done.fps = figures.fps;
     done.times = figures.times;
     done.motion = figures.motion;
+    // Read times that measure the reader, not the camera, stretch the slide.
+    if (finished.readBehind && clock.usesFallback() && !figures.times.empty())
+        done.motion.caveats.readBehind = true;
     for (const analysis::MotionRecord& r : done.motion.records)
         done.angles.push_back(r.angle);
     return done;
@@ -451,6 +457,7 @@ void cameraSlide(QLabel& label_video, QCustomPlot& widget_grafico)
     bool more = true;
     bool stoneLeft = false;
     bool dropped = false;
+    ReadBacklog backlog;
     while (getStato() == 1 && more && !uscita && waitingFiles.empty() && !stoneLeft) {
         // A frame kept by the watch, or taken from the network camera, comes
         // with its own times and the camera's picture.
@@ -475,10 +482,12 @@ void cameraSlide(QLabel& label_video, QCustomPlot& widget_grafico)
             taken.sourceTime = f.sourceTime;
             taken.readAt = f.arrival;
             taken.time = f.arrival;
+            taken.waited = f.waited;
             own = true;
         }
         if (own) {
             origin = taken.frame;
+            backlog.add(taken.readAt, taken.waited);
             clock.addFrame(taken.sourceTime, taken.readAt);
             if (recorder != nullptr) {
                 if (!taken.picture.empty())
@@ -524,6 +533,7 @@ void cameraSlide(QLabel& label_video, QCustomPlot& widget_grafico)
     }
     if (stream != nullptr) {
         finished.dropped = static_cast<int>(stream->dropped() - droppedBefore);
+        finished.readBehind = backlog.behind();
         stream->setKeepAll(trigger != nullptr);
         tellStreamStatus();
     }
@@ -678,7 +688,8 @@ bool watchPass(QLabel& label_video, bool modeChanged)
             origin = f.frame;
             shown = true;
             notifyFrameRead(origin);
-            HeldFrame frame{f.frame, f.picture, f.sourceTime, f.arrival, f.connection, f.arrival};
+            HeldFrame frame{f.frame,      f.picture, f.sourceTime, f.arrival,
+                            f.connection, f.arrival, f.waited};
             if (trigger->watch(std::move(frame), s)) {
                 preRoll = trigger->takePreRoll();
                 watchStartsSlide = true;

@@ -152,6 +152,8 @@ QString SlideModel::note(int row) const
     QStringList notes;
     if (c.nominalTimes)
         notes << tr("tempi a frequenza nominale");
+    if (c.readBehind)
+        notes << tr("camera letta in ritardo");
     // That the camera is taken to look straight down holds for most slides,
     // too short to tell its tilt: the tooltips say it, not every row.
     if (c.stoppedInView)

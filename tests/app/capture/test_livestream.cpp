@@ -180,8 +180,61 @@ private slots:
         QCOMPARE(slide.frameSize, cv::Size(1280, 720));
         QVERIFY(!slide.records.empty());
         checkAgainstRecording(slide, server, t.pictures);
+        // On a machine too loaded to read the camera as it sends, the
+        // figures may be off, but never without the slide saying so.
         const QString off = livechecks::figuresOff(slide, stone);
-        QVERIFY2(off.isEmpty(), qPrintable(off));
+        qInfo("read behind the camera: %s", slide.motion.caveats.readBehind ? "yes" : "no");
+        QVERIFY2(off.isEmpty() || slide.motion.caveats.readBehind, qPrintable(off));
+    }
+
+    // A camera faster than the reader: no read waits for its frame, and the
+    // read times measure the reader. The slide says that its times are the
+    // reader's, in the table too.
+    void cameraFasterThanTheReader()
+    {
+        // 1080p served ten times as fast as it was filmed, more than any
+        // reader here decodes, after two seconds of empty ice (the first
+        // picture again) in which the slide is started by hand.
+        Training t = training(cv::Size(1920, 1080), 60, 1);
+        const double fps = 600.0;
+        const int lead = static_cast<int>(2 * fps);
+        t.pictures.insert(t.pictures.begin(), static_cast<std::size_t>(lead), t.pictures.front());
+        PacedMjpegServer server(t.pictures, {fps, PacedMjpegServer::AfterEnd::Hold, "/video"});
+        QVERIFY(server.start());
+        startSession();
+        QCustomPlot plot;
+        const int end = static_cast<int>(t.pictures.size());
+        bool started = false;
+        bool stopped = false;
+        const bool reached = runLoopUntil(server.url(), label, plot, [&] {
+            if (!started && !getOrigin().empty()) {
+                setStato(1);
+                started = true;
+            }
+            // A second of the last picture held after the end.
+            if (started && !stopped && getStato() == 1 && server.due() > end + fps) {
+                setStato(0);
+                stopped = true;
+            }
+            return stopped && getSlideNr() == 1;
+        });
+        QVERIFY(reached);
+        QCOMPARE(SlideSession::current().rowCount(), 1);
+        const PlotSlide& slide = slideAt(0);
+        qInfo("%d frames read, %d pictures skipped by the server, %d records", slide.frames,
+              server.missed(), static_cast<int>(slide.records.size()));
+        QVERIFY(server.missed() > 0);
+        QVERIFY(!slide.times.empty());
+        QVERIFY(slide.motion.caveats.readBehind);
+        QVERIFY(slide.motion.caveats.any());
+        // Figures, when the fit finds a stone in such records, come with
+        // the note; otherwise there are none to show.
+        const QString note = SlideSession::current().model().note(0);
+        qInfo("note: %s", qPrintable(note));
+        if (slide.motion.problem == analysis::MotionProblem::None)
+            QVERIFY2(note.contains(QStringLiteral("camera letta in ritardo")), qPrintable(note));
+        else
+            QVERIFY(!slide.motion.speed && !slide.motion.turnRate);
     }
 
     // Hands-free: three stones served at 60 frames a second with empty ice
@@ -222,7 +275,9 @@ private slots:
                 QVERIFY(numbers.back() < t.stones[static_cast<std::size_t>(k) + 1].entryFrame);
             checkAgainstRecording(slide, server, t.pictures);
             const QString off = livechecks::figuresOff(slide, stone);
-            QVERIFY2(off.isEmpty(), qPrintable(QStringLiteral("stone %1: %2").arg(k).arg(off)));
+            qInfo("read behind the camera: %s", slide.motion.caveats.readBehind ? "yes" : "no");
+            QVERIFY2(off.isEmpty() || slide.motion.caveats.readBehind,
+                     qPrintable(QStringLiteral("stone %1: %2").arg(k).arg(off)));
         }
 
         // The session file: the three slides, as their owner keeps them,

@@ -364,6 +364,52 @@ private slots:
         QCOMPARE(first, given ? thirdSecond : -1);
         QCOMPARE(last, lastGiven);
     }
+
+    // Whether a slide was read behind its camera, from how long each read
+    // waited: frames at 60 a second, read at `readFps` (the reader's pace
+    // when it is behind), each read after the wait that `pattern` gives.
+    void readBacklog_data()
+    {
+        QTest::addColumn<QString>("pattern");
+        QTest::addColumn<int>("frames");
+        QTest::addColumn<bool>("behind");
+        QTest::newRow("kept up, a third of each frame's time left") << "paced" << 120 << false;
+        QTest::newRow("kept up, in bursts of three") << "bursts" << 120 << false;
+        QTest::newRow("kept up with 8% to spare") << "busy" << 120 << false;
+        QTest::newRow("behind: every frame there already") << "backlog" << 120 << true;
+        QTest::newRow("behind for the slide's second half") << "lateHalf" << 120 << true;
+        QTest::newRow("behind for less than a quarter second") << "backlog" << 12 << false;
+        QTest::newRow("a source that cannot tell its waits") << "unknown" << 120 << false;
+    }
+
+    void readBacklog()
+    {
+        QFETCH(QString, pattern);
+        QFETCH(int, frames);
+        QFETCH(bool, behind);
+        ReadBacklog backlog;
+        const double interval = 1.0 / 60.0;
+        double readAt = 50.0;
+        for (int i = 0; i < frames; ++i) {
+            double waited = 0.0;
+            if (pattern == "paced")
+                waited = interval / 3.0;
+            else if (pattern == "bursts")
+                waited = i % 3 == 0 ? 3.0 * interval * 0.4 : 0.0002;
+            else if (pattern == "busy")
+                waited = interval * 0.08;
+            else if (pattern == "backlog" || (pattern == "lateHalf" && i >= frames / 2))
+                waited = 0.0001;
+            else if (pattern == "lateHalf")
+                waited = interval / 3.0;
+            else if (pattern == "unknown")
+                waited = kNaN;
+            // Behind, the reads follow one another at the reader's pace.
+            readAt += pattern == "backlog" ? interval * 1.15 : interval;
+            backlog.add(readAt, waited);
+        }
+        QCOMPARE(backlog.behind(), behind);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestNetworkCamera)
