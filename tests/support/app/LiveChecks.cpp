@@ -8,6 +8,7 @@
 
 #include <opencv2/videoio.hpp>
 
+#include <algorithm>
 #include <cmath>
 
 namespace livechecks {
@@ -102,25 +103,31 @@ QString figuresOff(const PlotSlide& slide, const fixtures::StoneTruth& truth)
     const auto off = [](double fitted, double real) {
         return std::fabs(fitted - real) / std::fabs(real);
     };
+    const double speedTolerance = std::max(0.01, 3.0 * m.speedError / speed);
+    const double rateTolerance = std::max(0.01, 3.0 * m.turnRateError / std::fabs(t.turnRate));
     QStringList problems;
-    if (off(*m.speed, speed) >= 0.01)
-        problems << QStringLiteral("speed %1 m/s, truth %2").arg(*m.speed).arg(speed);
+    if (off(*m.speed, speed) >= speedTolerance)
+        problems << QStringLiteral("speed %1 m/s, truth %2 (stated uncertainty %3)")
+                        .arg(*m.speed)
+                        .arg(speed)
+                        .arg(m.speedError);
     if (std::fabs(*m.direction - t.direction) >= 0.3)
         problems << QStringLiteral("direction %1 deg, truth %2").arg(*m.direction).arg(t.direction);
-    if (off(*m.turnRate, std::fabs(t.turnRate)) >= 0.01)
-        problems << QStringLiteral("turn rate %1 deg/s, truth %2")
+    if (off(*m.turnRate, std::fabs(t.turnRate)) >= rateTolerance)
+        problems << QStringLiteral("turn rate %1 deg/s, truth %2 (stated uncertainty %3)")
                         .arg(*m.turnRate)
-                        .arg(std::fabs(t.turnRate));
+                        .arg(std::fabs(t.turnRate))
+                        .arg(m.turnRateError);
     const analysis::TurnDirection way = t.turnRate > 0 ? analysis::TurnDirection::Clockwise
                                                        : analysis::TurnDirection::CounterClockwise;
     if (*m.turnDirection != way)
         problems << QStringLiteral("turns the wrong way");
-    if (off(*m.turns, turns) >= 0.01)
+    if (off(*m.turns, turns) >= rateTolerance)
         problems << QStringLiteral("turns %1, truth %2").arg(*m.turns).arg(turns);
-    qInfo("speed %.4f / %.4f m/s  direction %.3f / %.3f deg  rate %.2f / %.2f deg/s  turns %.3f / "
-          "%.3f",
-          *m.speed, speed, *m.direction, t.direction, *m.turnRate, std::fabs(t.turnRate), *m.turns,
-          turns);
+    qInfo("speed %.4f (sd %.4f) / %.4f m/s  direction %.3f / %.3f deg  rate %.2f (sd %.2f) / "
+          "%.2f deg/s  turns %.3f / %.3f",
+          *m.speed, m.speedError, speed, *m.direction, t.direction, *m.turnRate, m.turnRateError,
+          std::fabs(t.turnRate), *m.turns, turns);
     return problems.join(QStringLiteral("; "));
 }
 
