@@ -34,16 +34,6 @@
 
 namespace {
 
-// Deadlines a loaded machine keeps, and a quick retry.
-NetworkCamera::Timing testTiming()
-{
-    NetworkCamera::Timing t;
-    t.openMs = 10000;
-    t.readMs = 3000;
-    t.retryMs = 500;
-    return t;
-}
-
 // Runs the capture loop on source until `done` holds (looked at every 10 ms,
 // also inside the loop's waits), then ends it as a window close would. A
 // loop that never gets there is ended after the guard, failing the test.
@@ -66,6 +56,27 @@ bool runLoopUntil(const QString& source, QLabel& label, QCustomPlot& plot,
     videoStart(source, label, plot);
     waitForRecordings();
     return reached;
+}
+
+// Runs the capture loop on source with one slide made by hand: START once
+// the live view shows a frame and mayStart holds, STOP once mayStop holds
+// after that. True when that slide has been plotted (so it was started).
+bool slideByHandOn(const QString& source, QLabel& label, QCustomPlot& plot,
+                   const std::function<bool()>& mayStart, const std::function<bool()>& mayStop)
+{
+    bool started = false;
+    bool stopped = false;
+    return runLoopUntil(source, label, plot, [&] {
+        if (!started && !getOrigin().empty() && mayStart()) {
+            setStato(1);
+            started = true;
+        }
+        if (started && !stopped && getStato() == 1 && mayStop()) {
+            setStato(0);
+            stopped = true;
+        }
+        return stopped && getSlideNr() == 1;
+    });
 }
 
 // The pictures of a training served at fps.
@@ -103,7 +114,7 @@ class TestLiveStream : public QObject
         SlideSession::current().startSessionFile(dir.filePath(QStringLiteral("sessions")),
                                                  QDateTime::currentDateTime());
         setCameraSlidesRecorded(true);
-        setNetworkCameraTiming(testTiming());
+        setNetworkCameraTiming(loadedMachineTiming());
     }
 
     // The slide's recording holds the pictures it saw, the served ones byte
@@ -158,22 +169,11 @@ private slots:
         startSession();
         QCustomPlot plot;
         const fixtures::StoneTruth& stone = t.stones.front();
-        bool started = false;
-        bool stopped = false;
-        const bool reached = runLoopUntil(server.url(), label, plot, [&] {
-            // START before the stone comes in, STOP after it has left.
-            if (!started && !getOrigin().empty() && server.due() < stone.entryFrame - 10) {
-                setStato(1);
-                started = true;
-            }
-            if (started && !stopped && getStato() == 1 && server.due() > stone.exitFrame + 5) {
-                setStato(0);
-                stopped = true;
-            }
-            return stopped && getSlideNr() == 1;
-        });
+        // START before the stone comes in, STOP after it has left.
+        const bool reached = slideByHandOn(
+            server.url(), label, plot, [&] { return server.due() < stone.entryFrame - 10; },
+            [&] { return server.due() > stone.exitFrame + 5; });
         QVERIFY(reached);
-        QVERIFY(started);
         QCOMPARE(SlideSession::current().rowCount(), 1);
         const PlotSlide& slide = slideAt(0);
         QCOMPARE(slide.file, QByteArray());
@@ -204,20 +204,10 @@ private slots:
         startSession();
         QCustomPlot plot;
         const int end = static_cast<int>(t.pictures.size());
-        bool started = false;
-        bool stopped = false;
-        const bool reached = runLoopUntil(server.url(), label, plot, [&] {
-            if (!started && !getOrigin().empty()) {
-                setStato(1);
-                started = true;
-            }
-            // A second of the last picture held after the end.
-            if (started && !stopped && getStato() == 1 && server.due() > end + fps) {
-                setStato(0);
-                stopped = true;
-            }
-            return stopped && getSlideNr() == 1;
-        });
+        // STOP after a second of the last picture held after the end.
+        const bool reached = slideByHandOn(
+            server.url(), label, plot, [] { return true; },
+            [&] { return server.due() > end + fps; });
         QVERIFY(reached);
         QCOMPARE(SlideSession::current().rowCount(), 1);
         const PlotSlide& slide = slideAt(0);

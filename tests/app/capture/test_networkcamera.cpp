@@ -12,7 +12,6 @@
 
 #include <QProcess>
 #include <QStandardPaths>
-#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -60,14 +59,12 @@ std::vector<cv::Mat> decodedFromFile(const QString& path, const std::vector<QByt
     return frames;
 }
 
-// A port on 127.0.0.1 where nothing listens.
-quint16 closedPort()
+// Appends the frames waiting in the camera's queue to frames.
+void takeWaiting(NetworkCamera& camera, std::vector<StreamFrame>& frames)
 {
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    const quint16 port = probe.serverPort();
-    probe.close();
-    return port;
+    StreamFrame f;
+    while (camera.take(f))
+        frames.push_back(std::move(f));
 }
 
 bool finalState(const NetworkCamera& camera)
@@ -103,12 +100,7 @@ private slots:
         camera.setKeepAll(true);
         std::vector<StreamFrame> frames;
         QTRY_VERIFY_WITH_TIMEOUT(
-            [&] {
-                StreamFrame f;
-                while (camera.take(f))
-                    frames.push_back(std::move(f));
-                return frames.size() >= pictures.size() || finalState(camera);
-            }(),
+            (takeWaiting(camera, frames), frames.size() >= pictures.size() || finalState(camera)),
             60000);
         qInfo("sent %d missed %d frames %d first %d", server.sent(), server.missed(), int(camera.status().frames), frames.empty() ? -1 : pictureNumber(frames[0].picture.data, frames[0].picture.total()));
         QCOMPARE(frames.size(), pictures.size());
@@ -276,13 +268,9 @@ private slots:
         QVERIFY(sender.waitForStarted());
         std::vector<StreamFrame> frames;
         QTRY_VERIFY_WITH_TIMEOUT(
-            [&] {
-                StreamFrame f;
-                while (camera.take(f))
-                    frames.push_back(std::move(f));
-                return sender.state() == QProcess::NotRunning && camera.waiting() == 0 &&
-                       (frames.size() > 150 || finalState(camera));
-            }(),
+            (takeWaiting(camera, frames),
+             sender.state() == QProcess::NotRunning && camera.waiting() == 0 &&
+                 (frames.size() > 150 || finalState(camera))),
             60000);
         QVERIFY2(frames.size() > 150, qPrintable(QString::number(frames.size())));
         int timed = 0;

@@ -23,7 +23,6 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QStatusBar>
-#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -47,24 +46,6 @@ std::vector<QByteArray> icePictures()
     for (int i = 0; i < 30; ++i)
         frames.emplace_back(480, 640, CV_8UC3, cv::Scalar(230, 228, 221));
     return numberedPictures(frames);
-}
-
-NetworkCamera::Timing quickTiming()
-{
-    NetworkCamera::Timing t;
-    t.openMs = 10000;
-    t.readMs = 3000;
-    t.retryMs = 500;
-    return t;
-}
-
-quint16 closedPort()
-{
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    const quint16 port = probe.serverPort();
-    probe.close();
-    return port;
 }
 
 NetworkCameraDialog* openDialog()
@@ -130,7 +111,7 @@ private slots:
         resetCoreForTesting();
         settingsDir = std::make_unique<QTemporaryDir>();
         prepareForWindow(settingsDir->path());
-        setNetworkCameraTiming(quickTiming());
+        setNetworkCameraTiming(loadedMachineTiming());
     }
 
     void cleanup() { resetCoreForTesting(); }
@@ -225,7 +206,7 @@ private slots:
 
         // The next start: the network camera, without a question.
         resetCoreForTesting();
-        setNetworkCameraTiming(quickTiming());
+        setNetworkCameraTiming(loadedMachineTiming());
         window = newWindow();
         QAction* recent = actionWithText(*window, server.url());
         QVERIFY(recent != nullptr);

@@ -332,3 +332,21 @@ std::vector<QByteArray> numberedPictures(const std::vector<cv::Mat>& frames, int
     }
     return pictures;
 }
+
+quint16 closedPort()
+{
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost, 0);
+    const quint16 port = probe.serverPort();
+    probe.close();
+    return port;
+}
+
+NetworkCamera::Timing loadedMachineTiming()
+{
+    NetworkCamera::Timing t;
+    t.openMs = 10000;
+    t.readMs = 3000;
+    t.retryMs = 500;
+    return t;
+}

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "NetworkCamera.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -87,3 +89,11 @@ int pictureNumber(const uchar* data, std::size_t size);
 int pictureNumber(const QByteArray& jpeg);
 // Frames as numbered JPEG pictures (quality 90, as OpenCV encodes them).
 std::vector<QByteArray> numberedPictures(const std::vector<cv::Mat>& frames, int quality = 90);
+
+// A port on 127.0.0.1 where nothing listens: one the system gave and took
+// back.
+quint16 closedPort();
+
+// A network camera's deadlines for reading the server on a loaded machine,
+// and a quick retry.
+NetworkCamera::Timing loadedMachineTiming();
