@@ -4,10 +4,6 @@
 
 #include <cmath>
 
-namespace {
-
-// The container's rotation as a quarter turn counter-clockwise: 0, 90, 180 or
-// 270. An angle that is no whole quarter turn is not turned at all.
 int quarterTurn(double degrees)
 {
     if (!std::isfinite(degrees))
@@ -18,7 +14,20 @@ int quarterTurn(double degrees)
     return static_cast<int>(((whole % 360) + 360) % 360);
 }
 
-} // namespace
+void turnUpright(const cv::Mat& stored, int rotation, cv::Mat& upright)
+{
+    switch (rotation) {
+    case 90:
+        cv::rotate(stored, upright, cv::ROTATE_90_COUNTERCLOCKWISE);
+        break;
+    case 180:
+        cv::rotate(stored, upright, cv::ROTATE_180);
+        break;
+    default:
+        cv::rotate(stored, upright, cv::ROTATE_90_CLOCKWISE);
+        break;
+    }
+}
 
 bool UprightVideo::open(const std::string& path, int apiPreference)
 {
@@ -66,21 +75,6 @@ bool UprightVideo::retrieve(cv::Mat& frame)
         frame.release();
         return false;
     }
-    turnUpright(frame);
+    turnUpright(stored_, rotation_, frame);
     return true;
-}
-
-void UprightVideo::turnUpright(cv::Mat& frame) const
-{
-    switch (rotation_) {
-    case 90:
-        cv::rotate(stored_, frame, cv::ROTATE_90_COUNTERCLOCKWISE);
-        break;
-    case 180:
-        cv::rotate(stored_, frame, cv::ROTATE_180);
-        break;
-    default:
-        cv::rotate(stored_, frame, cv::ROTATE_90_CLOCKWISE);
-        break;
-    }
 }

@@ -5,6 +5,13 @@
 
 #include <string>
 
+// The rotation a container states (degrees counter-clockwise, as
+// cv::CAP_PROP_ORIENTATION_META gives it) as a quarter turn: 0, 90, 180 or
+// 270. An angle that is no whole quarter turn is not turned at all.
+int quarterTurn(double degrees);
+// upright = stored turned counter-clockwise by rotation (90, 180 or 270).
+void turnUpright(const cv::Mat& stored, int rotation, cv::Mat& upright);
+
 // A video file read as players show it. A phone that films upright stores its
 // pixels turned a quarter and writes the turn into the container; players turn
 // each frame back before showing it. OpenCV's own turning (the FFmpeg
@@ -40,9 +47,6 @@ public:
     double get(int propId) const { return capture_.get(propId); }
 
 private:
-    // frame = stored_ turned by rotation_.
-    void turnUpright(cv::Mat& frame) const;
-
     cv::VideoCapture capture_;
     int rotation_ = 0;
     cv::Mat stored_;

@@ -1,12 +1,10 @@
 #include "VideoFileSource.h"
 
+#include "FfmpegVideoFile.h"
 #include "FrameReader.h"
 #include "PacketTimes.h"
-#include "UprightVideo.h"
 
-#include <opencv2/videoio.hpp>
-
-VideoFileSource::VideoFileSource() : capture_(std::make_unique<UprightVideo>()) {}
+VideoFileSource::VideoFileSource() : capture_(std::make_unique<FfmpegVideoFile>()) {}
 
 VideoFileSource::~VideoFileSource()
 {
@@ -20,31 +18,31 @@ bool VideoFileSource::open(const QByteArray& path)
     check_ = checkVideoFile(path);
     if (check_.problem != VideoProblem::None)
         return false;
-    // FFmpeg decodes files; the capture's other backends would only guess at
+    // FFmpeg decodes files; OpenCV's other back-ends would only guess at
     // image sequences or stream pipelines and fill the terminal with their
     // failures.
-    if (!capture_->open(path.toStdString(), cv::CAP_FFMPEG)) {
+    if (!capture_->open(path.toStdString())) {
         // A file cut short may have lost what a decoder needs to open it.
         length_ = containerLength(path.toStdString());
         cutShortUnopened_ = length_.cutShort();
         return false;
     }
     opened_ = true;
-    const double declared = capture_->get(cv::CAP_PROP_FRAME_COUNT);
+    const double declared = capture_->frameCount();
     declaredFrames_ = declared > 0 && declared < 1e9 ? static_cast<int>(declared) : 0;
-    nominalFps_ = capture_->get(cv::CAP_PROP_FPS);
+    nominalFps_ = capture_->fps();
     // Each frame's time, taken on the decoding thread as it is grabbed, tells
-    // how far the decoding reaches and travels with the frame. Where OpenCV
-    // does not know a frame's time, the container's packets tell it: they are
-    // read then, once.
+    // how far the decoding reaches and travels with the frame. Where the
+    // decoder does not know a frame's time, the container's packets tell it:
+    // they are read then, once.
     const std::string file = path.toStdString();
     repair_ = std::make_unique<FrameTimeRepair>([file] { return videoPacketTimes(file); });
-    UprightVideo* capture = capture_.get();
+    FfmpegVideoFile* capture = capture_.get();
     reader_ = std::make_unique<FrameReader>(
         [this, capture] {
             if (!capture->grab())
                 return false;
-            grabbedTime_ = repair_->next(capture->get(cv::CAP_PROP_POS_MSEC) / 1000.0);
+            grabbedTime_ = repair_->next(capture->positionMsec() / 1000.0);
             reach_.frameRead(grabbedTime_);
             return true;
         },

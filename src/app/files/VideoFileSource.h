@@ -11,9 +11,9 @@
 #include <memory>
 #include <string>
 
+class FfmpegVideoFile;
 class FrameReader;
 class FrameTimeRepair;
-class UprightVideo;
 
 // What became of a recorded video read as a slide, judged once its reading
 // ended, in the same way for the window and sorvane-analyze (each words it
@@ -36,8 +36,9 @@ struct VideoReport
 };
 
 // A recorded video read frame by frame from its first frame to its end,
-// upright as players show it (UprightVideo), the next frame decoded on a
-// thread of its own while one is analysed (FrameReader). The one way from a
+// upright as players show it, decoded straight into the frame buffer
+// (FfmpegVideoFile), the next frame decoded on a thread of its own while one
+// is analysed (FrameReader). The one way from a
 // video file to a slide's frames: the window's analysis run and
 // sorvane-analyze both read their videos through it.
 class VideoFileSource
@@ -72,7 +73,7 @@ public:
     VideoReport report();
 
 private:
-    std::unique_ptr<UprightVideo> capture_;
+    std::unique_ptr<FfmpegVideoFile> capture_;
     // The frames' times, on the decoding thread; the reader goes first.
     std::unique_ptr<FrameTimeRepair> repair_;
     double grabbedTime_ = 0.0;

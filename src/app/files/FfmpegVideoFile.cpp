@@ -1,0 +1,272 @@
+#include "FfmpegVideoFile.h"
+
+#include "UprightVideo.h"
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libavutil/display.h>
+#include <libavutil/log.h>
+#include <libswscale/swscale.h>
+}
+
+#include <algorithm>
+#include <cmath>
+
+#include <unistd.h>
+
+namespace {
+
+// How many packets of other streams, and how many packets that give no
+// picture, one grab reads through before it gives up (OpenCV's defaults).
+constexpr int kMaxReadAttempts = 4096;
+constexpr int kMaxDecodeAttempts = 64;
+// The conversion's rows are aligned as FFmpeg aligns a frame's buffer.
+constexpr int kRowAlign = 32;
+// A rate or a duration below this is none.
+constexpr double kTiny = 0.000025;
+
+double ratio(AVRational r)
+{
+    return r.num == 0 || r.den == 0 ? 0.0 : static_cast<double>(r.num) / r.den;
+}
+
+// The decoder's threads: as many as the machine has cores, at most 16, as
+// OpenCV's capture asks for.
+int decoderThreads()
+{
+    const long cores = sysconf(_SC_NPROCESSORS_ONLN);
+    return static_cast<int>(std::clamp(cores, 1L, 16L));
+}
+
+// The bytes of a row of 8-bit blue-green-red pixels in a buffer of FFmpeg's
+// (av_frame_get_buffer): the width is widened by the smallest power of two
+// that makes the row a multiple of the alignment.
+int alignedStride(int width)
+{
+    for (int widen = 1; widen <= kRowAlign; widen *= 2) {
+        const int wide = (width + widen - 1) / widen * widen;
+        if ((wide * 3) % kRowAlign == 0)
+            return wide * 3;
+    }
+    return (width * 3 + kRowAlign - 1) / kRowAlign * kRowAlign;
+}
+
+} // namespace
+
+FfmpegVideoFile::~FfmpegVideoFile()
+{
+    release();
+}
+
+void FfmpegVideoFile::release()
+{
+    sws_freeContext(scale_);
+    scale_ = nullptr;
+    av_frame_free(&picture_);
+    av_packet_free(&packet_);
+    avcodec_free_context(&codec_);
+    avformat_close_input(&format_);
+    stream_ = nullptr;
+    streamIndex_ = -1;
+    hasPicture_ = false;
+    rotation_ = 0;
+    canvas_.release();
+}
+
+bool FfmpegVideoFile::open(const std::string& path)
+{
+    release();
+    // The libraries' own diagnostics would reach the terminal; a damaged
+    // file is reported by what its reading finds.
+    av_log_set_level(AV_LOG_QUIET);
+    if (avformat_open_input(&format_, path.c_str(), nullptr, nullptr) < 0)
+        return false;
+    if (avformat_find_stream_info(format_, nullptr) < 0) {
+        release();
+        return false;
+    }
+    // The first video stream, and only it: a stream whose decoder cannot
+    // open makes the file unreadable, as it does for OpenCV.
+    for (unsigned i = 0; i < format_->nb_streams; ++i) {
+        const AVCodecParameters* parameters = format_->streams[i]->codecpar;
+        if (parameters->codec_type != AVMEDIA_TYPE_VIDEO)
+            continue;
+        const AVCodec* decoder = avcodec_find_decoder(parameters->codec_id);
+        if (decoder == nullptr)
+            break;
+        codec_ = avcodec_alloc_context3(decoder);
+        if (codec_ == nullptr)
+            break;
+        codec_->thread_count = decoderThreads();
+        if (avcodec_parameters_to_context(codec_, parameters) < 0 ||
+            avcodec_open2(codec_, decoder, nullptr) < 0) {
+            avcodec_free_context(&codec_);
+            break;
+        }
+        // Some decoders change the size they were given; the stream's holds.
+        if (parameters->width != 0)
+            codec_->width = parameters->width;
+        if (parameters->height != 0)
+            codec_->height = parameters->height;
+        streamIndex_ = static_cast<int>(i);
+        stream_ = format_->streams[i];
+        break;
+    }
+    packet_ = av_packet_alloc();
+    picture_ = av_frame_alloc();
+    if (codec_ == nullptr || packet_ == nullptr || picture_ == nullptr) {
+        release();
+        return false;
+    }
+    width_ = codec_->width;
+    height_ = codec_->height;
+    const auto* matrix = reinterpret_cast<const int32_t*>(
+        av_stream_get_side_data(stream_, AV_PKT_DATA_DISPLAYMATRIX, nullptr));
+    if (matrix != nullptr) {
+        int angle = cvRound(av_display_rotation_get(matrix));
+        if (angle < 0)
+            angle += 360;
+        rotation_ = quarterTurn(angle);
+    }
+    return true;
+}
+
+bool FfmpegVideoFile::grab()
+{
+    if (codec_ == nullptr)
+        return false;
+    hasPicture_ = false;
+    int readAttempts = 0;
+    int decodeAttempts = 0;
+    pictureStamp_ = AV_NOPTS_VALUE;
+    // A packet sent before may hold more than one picture.
+    bool valid = avcodec_receive_frame(codec_, picture_) >= 0;
+    while (!valid) {
+        av_packet_unref(packet_);
+        const int read = av_read_frame(format_, packet_);
+        if (read == AVERROR(EAGAIN))
+            continue;
+        if (read == AVERROR_EOF) {
+            // The end: an empty packet hands out the pictures that the
+            // decoder holds back.
+            packet_->data = nullptr;
+            packet_->size = 0;
+            packet_->stream_index = streamIndex_;
+        }
+        // Any other failure leaves the packet blank, which is read as a
+        // packet of the first stream.
+        if (packet_->stream_index != streamIndex_) {
+            av_packet_unref(packet_);
+            if (++readAttempts > kMaxReadAttempts)
+                break;
+            continue;
+        }
+        if (avcodec_send_packet(codec_, packet_) < 0)
+            break;
+        const int received = avcodec_receive_frame(codec_, picture_);
+        if (received >= 0) {
+            valid = true;
+            // The picture's own time, or its packet's decoding time when it
+            // has none (a time of 0 counts as none). Only a picture that
+            // this grab's packet gave has a time: one that an earlier packet
+            // left in the decoder has none.
+            pictureStamp_ = picture_->pts != AV_NOPTS_VALUE && picture_->pts != 0
+                                ? picture_->pts
+                                : picture_->pkt_dts;
+        } else if (received == AVERROR(EAGAIN)) {
+            continue;
+        } else if (++decodeAttempts > kMaxDecodeAttempts) {
+            break;
+        }
+    }
+    if (!valid)
+        return false;
+    hasPicture_ = true;
+    return true;
+}
+
+bool FfmpegVideoFile::retrieve(cv::Mat& frame)
+{
+    if (!hasPicture_ || picture_->data[0] == nullptr || width_ <= 0 || height_ <= 0) {
+        frame.release();
+        return false;
+    }
+    if (scale_ == nullptr) {
+        // Converted at the coded size, which some of the conversion's
+        // optimisations need; the frame is its visible part.
+        const int codedWidth = codec_->coded_width;
+        const int codedHeight = codec_->coded_height;
+        scale_ = sws_getCachedContext(nullptr, codedWidth, codedHeight,
+                                      static_cast<AVPixelFormat>(picture_->format), codedWidth,
+                                      codedHeight, AV_PIX_FMT_BGR24, SWS_BICUBIC, nullptr, nullptr,
+                                      nullptr);
+        if (scale_ == nullptr || codedWidth < width_ || codedHeight < height_) {
+            frame.release();
+            return false;
+        }
+        canvasWidth_ = codedWidth;
+        canvasStride_ = alignedStride(codedWidth);
+        canvas_.create(codedHeight, canvasStride_, CV_8UC1);
+    }
+    // A stream whose size changes part way keeps its first size: its later
+    // pictures leave the last picture of that size in place.
+    if (codec_->coded_width == canvasWidth_ && codec_->coded_height == canvas_.rows &&
+        picture_->width <= canvasWidth_ && picture_->height <= canvas_.rows) {
+        uint8_t* planes[4] = {canvas_.data, nullptr, nullptr, nullptr};
+        int strides[4] = {canvasStride_, 0, 0, 0};
+        sws_scale(scale_, picture_->data, picture_->linesize, 0, canvas_.rows, planes, strides);
+    }
+    const cv::Mat visible = canvas_(cv::Rect(0, 0, width_ * 3, height_)).reshape(3);
+    if (rotation_ == 0 && visible.isContinuous()) {
+        frame = visible;
+        return true;
+    }
+    // A frame to turn, or one whose rows the buffer pads, goes into a
+    // buffer of its own.
+    if (frame.u == canvas_.u)
+        frame.release();
+    if (rotation_ == 0)
+        visible.copyTo(frame);
+    else
+        turnUpright(visible, rotation_, frame);
+    return true;
+}
+
+double FfmpegVideoFile::seconds(long long stamp) const
+{
+    return static_cast<double>(stamp - stream_->start_time) * ratio(stream_->time_base);
+}
+
+double FfmpegVideoFile::positionMsec() const
+{
+    if (!hasPicture_ || pictureStamp_ == AV_NOPTS_VALUE)
+        return 0.0;
+    return seconds(pictureStamp_) * 1000.0;
+}
+
+double FfmpegVideoFile::fps() const
+{
+    if (stream_ == nullptr)
+        return 0.0;
+    double rate = ratio(stream_->avg_frame_rate);
+    if (rate < kTiny)
+        rate = ratio(av_guess_frame_rate(format_, stream_, nullptr));
+    if (rate < kTiny)
+        rate = 1.0 / ratio(stream_->time_base);
+    return rate;
+}
+
+double FfmpegVideoFile::frameCount() const
+{
+    if (stream_ == nullptr)
+        return 0.0;
+    long long count = stream_->nb_frames;
+    if (count == 0) {
+            double duration = static_cast<double>(format_->duration) / AV_TIME_BASE;
+        if (duration < kTiny)
+            duration = static_cast<double>(stream_->duration) * ratio(stream_->time_base);
+        count = static_cast<long long>(std::floor(duration * fps() + 0.5));
+    }
+    return static_cast<double>(count);
+}

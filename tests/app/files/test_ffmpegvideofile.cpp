@@ -1,0 +1,158 @@
+// A video decoded straight with FFmpeg gives what OpenCV's capture gives for
+// the same file: whether it opens, its rate, its frame count and its turn,
+// and then every frame to the byte with the same time, to the same end. The
+// clips are the kinds users bring and the damaged ones the capture must
+// survive: H.264 from the camera and from phones (B-frames, frames dropped,
+// sizes that the codec pads), MJPG, MPEG-4, FFV1, grey, the committed turned
+// and variable-rate clips, files cut short or damaged in the middle, and
+// files that are no video.
+
+#include "FfmpegVideoFile.h"
+#include "Fixtures.h"
+#include "HostileFiles.h"
+#include "PhoneClip.h"
+#include "RealisticSlide.h"
+#include "UprightVideo.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <opencv2/core.hpp>
+#include <opencv2/videoio.hpp>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+const QString kData = QStringLiteral(SORVANE_SOURCE_DIR "/tests/data/");
+// Frames compared per clip at most: enough for every decoder's held-back
+// frames to come out at the end of the short clips.
+constexpr int kMaxFrames = 400;
+
+bool sameFrame(const cv::Mat& a, const cv::Mat& b)
+{
+    return a.size() == b.size() && a.type() == b.type() &&
+           (a.empty() || cv::norm(a, b, cv::NORM_INF) == 0.0);
+}
+
+} // namespace
+
+class TestFfmpegVideoFile : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void sameAsTheCapture_data();
+    void sameAsTheCapture();
+    void frameStaysWhileTheNextIsDecoded();
+
+private:
+    QTemporaryDir dir_;
+};
+
+void TestFfmpegVideoFile::initTestCase()
+{
+    QVERIFY(dir_.isValid());
+}
+
+void TestFfmpegVideoFile::sameAsTheCapture_data()
+{
+    QTest::addColumn<QString>("path");
+    const std::string folder = dir_.path().toStdString();
+    const auto add = [](const std::string& name, const std::string& path) {
+        QTest::newRow(name.c_str()) << QString::fromStdString(path);
+    };
+
+    for (const char* clip : {"slide-upright.mp4", "slide-rotation90.mp4", "slide-rotation180.mov",
+                             "slide-rotation270.mp4", "slide-vfr.avi", "slide-vfr.mkv",
+                             "slide-vfr.mov", "slide-vfr.mp4", "slide-vfr.webm"})
+        add(std::string("committed ") + clip, (kData + clip).toStdString());
+
+    // Camera clips: H.264 at the usual sizes, and at a laptop's, whose rows
+    // the codec pads to a multiple of 16 and the conversion to 32 bytes.
+    for (const cv::Size size : {cv::Size(1920, 1080), cv::Size(1280, 720), cv::Size(1366, 768)}) {
+        const std::string path = folder + cv::format("/camera-%dx%d.mp4", size.width, size.height);
+        QVERIFY(fixtures::writeH264(path, fixtures::realisticSlideFrames(size, 12), 1, 60.0));
+        add(cv::format("H.264 %dx%d", size.width, size.height), path);
+    }
+    const std::vector<cv::Mat> small = fixtures::realisticSlideFrames(cv::Size(640, 480), 30);
+    for (const char* codec : {"MJPG", "mp4v", "FFV1"}) {
+        const std::string path = folder + "/" + codec + ".avi";
+        QVERIFY(fixtures::writeVideo(path, small, 30.0, codec));
+        add(std::string(codec) + " in AVI", path);
+    }
+    // Phones: B-frames, frames dropped, a jittering rate, a stated rate that
+    // is wrong, in MP4 and Matroska.
+    {
+        const std::vector<double> times = fixtures::phoneFrameTimes(30, 30.0, 0.004, 0.1);
+        fixtures::PhoneClipOptions mp4;
+        QVERIFY(fixtures::writePhoneClip(folder + "/phone.mp4", small, times, mp4));
+        add("phone H.264 with B-frames in MP4", folder + "/phone.mp4");
+        fixtures::PhoneClipOptions mkv;
+        mkv.timeBaseDenominator = 1000;
+        mkv.statedFps = 60.0;
+        QVERIFY(fixtures::writePhoneClip(folder + "/phone.mkv", small, times, mkv));
+        add("phone H.264 in Matroska, stated rate wrong", folder + "/phone.mkv");
+    }
+    // Damaged, cut short, grey, resized part way, not video at all.
+    const std::string hostileFolder = folder + "/hostile";
+    QVERIFY(QDir().mkpath(QString::fromStdString(hostileFolder)));
+    for (const hostile::SourceCase& source : hostile::writeSourceCases(hostileFolder))
+        if (source.source.find('%') == std::string::npos)
+            add("hostile: " + source.name, source.source);
+}
+
+void TestFfmpegVideoFile::sameAsTheCapture()
+{
+    QFETCH(QString, path);
+    const std::string file = path.toStdString();
+    UprightVideo capture;
+    FfmpegVideoFile direct;
+    const bool captureOpened = capture.open(file, cv::CAP_FFMPEG);
+    QCOMPARE(direct.open(file), captureOpened);
+    if (!captureOpened)
+        return;
+    QCOMPARE(direct.fps(), capture.get(cv::CAP_PROP_FPS));
+    QCOMPARE(direct.frameCount(), capture.get(cv::CAP_PROP_FRAME_COUNT));
+    QCOMPARE(direct.rotation(), capture.rotation());
+
+    cv::Mat expected;
+    cv::Mat frame;
+    int frames = 0;
+    for (; frames < kMaxFrames; ++frames) {
+        const bool more = capture.grab();
+        QCOMPARE(direct.grab(), more);
+        if (!more)
+            break;
+        const bool retrieved = capture.retrieve(expected);
+        QCOMPARE(direct.retrieve(frame), retrieved);
+        QCOMPARE(direct.positionMsec(), capture.get(cv::CAP_PROP_POS_MSEC));
+        if (!sameFrame(frame, expected))
+            QFAIL(qPrintable(QStringLiteral("frame %1 differs").arg(frames)));
+    }
+    QVERIFY(frames > 0);
+}
+
+// The analysis works on a frame while the reader decodes the next one: a
+// decode does not touch the frame handed out, only the next retrieve does.
+void TestFfmpegVideoFile::frameStaysWhileTheNextIsDecoded()
+{
+    const std::string path = (kData + "slide-upright.mp4").toStdString();
+    FfmpegVideoFile direct;
+    QVERIFY(direct.open(path));
+    cv::Mat first;
+    QVERIFY(direct.grab());
+    QVERIFY(direct.retrieve(first));
+    const cv::Mat kept = first.clone();
+    QVERIFY(direct.grab());
+    QVERIFY(sameFrame(first, kept));
+    cv::Mat second;
+    QVERIFY(direct.retrieve(second));
+    QVERIFY(!sameFrame(second, kept));
+}
+
+QTEST_GUILESS_MAIN(TestFfmpegVideoFile)
+#include "test_ffmpegvideofile.moc"
