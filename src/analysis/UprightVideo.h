@@ -1,16 +1,11 @@
 #pragma once
 
+#include "QuarterTurn.h"
+
 #include <opencv2/core.hpp>
 #include <opencv2/videoio.hpp>
 
 #include <string>
-
-// The rotation a container states (degrees counter-clockwise, as
-// cv::CAP_PROP_ORIENTATION_META gives it) as a quarter turn: 0, 90, 180 or
-// 270. An angle that is no whole quarter turn is not turned at all.
-int quarterTurn(double degrees);
-// upright = stored turned counter-clockwise by rotation (90, 180 or 270).
-void turnUpright(const cv::Mat& stored, int rotation, cv::Mat& upright);
 
 // A video file read as players show it. A phone that films upright stores its
 // pixels turned a quarter and writes the turn into the container; players turn
