@@ -1,6 +1,6 @@
 #include "FfmpegVideoFile.h"
 
-#include "UprightVideo.h"
+#include "QuarterTurn.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
