@@ -12,10 +12,11 @@
 // running. Then the cost of decoding the frames from H.264 with
 // cv::VideoCapture::read; then the motion fit of a slide of 2000 records,
 // beside the analysis of the slide's 2000 frames. After the table it prints the
-// ratios between them, all from this one run. It links the analysis and the
-// tests' analysis helpers, not the window: the frames per second of a whole
-// analysis run in the window's capture loop are sorvane_bench_window's, and
-// sorvane-analyze against decoding alone is sorvane_bench_tool's.
+// ratios between them, all from this one run. It links the analysis, the
+// files' reader and the tests' analysis helpers, not the window: the frames
+// per second of a whole analysis run in the window's capture loop are
+// sorvane_bench_window's, and sorvane-analyze against decoding alone is
+// sorvane_bench_tool's.
 //
 // Run it from the build folder:  ./bench/sorvane_bench
 // (Google Benchmark options apply, e.g. --benchmark_filter=1920x1080 or
@@ -23,12 +24,12 @@
 
 #include "AnalysisParameters.h"
 #include "BenchShared.h"
+#include "FfmpegVideoFile.h"
 #include "MotionSlide.h"
 #include "RealisticSlide.h"
 #include "ReferenceAnalysis.h"
 #include "SlideMotion.h"
 #include "SlideTracker.h"
-#include "UprightVideo.h"
 
 #include <QCoreApplication>
 #include <QTemporaryDir>
@@ -163,17 +164,17 @@ double secondsSince(std::chrono::steady_clock::time_point start)
 }
 
 // The analysis as users get it: each frame is read from the H.264 file with
-// the capture that the window and the tool use (its decoder's threads go on
+// the reader that the window and the tool use (its decoder's threads go on
 // decoding the next frames meanwhile) and fed to the slide at once, as the
-// window's loop does; then the reference analyses a second conversion of the
-// same decoded frame, timed the same way. The time is frameProcessing's; the
+// window's loop does; then the reference analyses a copy of an earlier
+// conversion of the same decoded frame, timed the same way. The time is frameProcessing's; the
 // counters are the reference's time and the processor time of the thread that
 // fed the frame (below the time when the thread waited for a core or for
 // helpers), seconds per frame. oneThread holds OpenCV to one thread for
 // frameProcessing only.
 void asUsedFrame(benchmark::State& state, const FrameSet* set, bool oneThread)
 {
-    UprightVideo capture;
+    FfmpegVideoFile capture;
     SlideTracker slide(set->size);
     Trace trace;
     cv::Mat frame;
@@ -193,10 +194,12 @@ void asUsedFrame(benchmark::State& state, const FrameSet* set, bool oneThread)
         }
         // The reference's copy first, so that the frame analysed first is
         // the one just converted, as a read gives it.
-        if (!capture.retrieve(referenceInput) || !capture.retrieve(frame)) {
+        if (!capture.retrieve(frame)) {
             state.SkipWithError("cannot read the H.264 video");
             return;
         }
+        frame.copyTo(referenceInput);
+        capture.retrieve(frame);
         if (slide.trace().size() + 1 >= static_cast<std::size_t>(analysis::kTraceStartRecords))
             slide = SlideTracker(set->size);
         trace.makeRoom();

@@ -235,7 +235,12 @@ bool FfmpegVideoFile::retrieve(cv::Mat& frame)
 
 double FfmpegVideoFile::seconds(long long stamp) const
 {
-    return static_cast<double>(stamp - stream_->start_time) * ratio(stream_->time_base);
+    // A stream without a start counts from the "no time" value, as OpenCV's
+    // capture counts: the difference wraps around, as it does there, and
+    // gives a time that the frame times' repair does not take.
+    const auto from = static_cast<unsigned long long>(stream_->start_time);
+    const auto difference = static_cast<long long>(static_cast<unsigned long long>(stamp) - from);
+    return static_cast<double>(difference) * ratio(stream_->time_base);
 }
 
 double FfmpegVideoFile::positionMsec() const
