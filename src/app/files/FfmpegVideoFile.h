@@ -16,9 +16,10 @@ struct SwsContext;
 // times each frame as OpenCV's capture does with the same libraries (its
 // FFmpeg back-end: the same packets sent to the same decoder, the same
 // bicubic conversion to 8-bit blue-green-red, the same times), so its frames
-// are the capture's to the byte; it only leaves out the copy of every frame
-// that the capture's retrieve makes. Frames come upright, turned by the
-// rotation that the container states, as UprightVideo turns them.
+// are the capture's to the byte; it leaves out the copy of every frame that
+// the capture's retrieve makes, and decodes on as many threads as the
+// process has cores rather than the machine. Frames come upright, turned by
+// the rotation that the container states, as UprightVideo turns them.
 class FfmpegVideoFile
 {
 public:
@@ -43,7 +44,9 @@ public:
     bool retrieve(cv::Mat& frame);
 
     // The time of the frame grabbed last, in milliseconds from the stream's
-    // start, as cv::CAP_PROP_POS_MSEC gives it (0 when the frame has none).
+    // start, as cv::CAP_PROP_POS_MSEC gives it (0 when the frame has none: a
+    // frame that the decoder held back, as many as it has threads, more
+    // with B-frames).
     double positionMsec() const;
     // The container's frame count (or its duration times its rate), as
     // cv::CAP_PROP_FRAME_COUNT gives it.

@@ -1,6 +1,9 @@
 // A video decoded straight with FFmpeg gives what OpenCV's capture gives for
 // the same file: whether it opens, its rate, its frame count and its turn,
-// and then every frame to the byte with the same time, to the same end. The
+// and then every frame to the byte with the same time, to the same end. (The
+// time each reports is repaired from the container's packets as a slide's
+// times are: the decoder's threads, which the two count differently, decide
+// which frames report none.) The
 // clips are the kinds users bring and the damaged ones the capture must
 // survive: H.264 from the camera and from phones (B-frames, frames dropped,
 // sizes that the codec pads), MJPG, MPEG-4, FFV1, grey, the committed turned
@@ -10,6 +13,7 @@
 #include "FfmpegVideoFile.h"
 #include "Fixtures.h"
 #include "HostileFiles.h"
+#include "PacketTimes.h"
 #include "PhoneClip.h"
 #include "RealisticSlide.h"
 #include "UprightVideo.h"
@@ -21,6 +25,7 @@
 #include <opencv2/core.hpp>
 #include <opencv2/videoio.hpp>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -119,6 +124,9 @@ void TestFfmpegVideoFile::sameAsTheCapture()
     QCOMPARE(direct.frameCount(), capture.get(cv::CAP_PROP_FRAME_COUNT));
     QCOMPARE(direct.rotation(), capture.rotation());
 
+    const std::vector<double> packets = videoPacketTimes(file);
+    FrameTimeRepair captureTimes([&packets] { return packets; });
+    FrameTimeRepair directTimes([&packets] { return packets; });
     cv::Mat expected;
     cv::Mat frame;
     int frames = 0;
@@ -129,7 +137,15 @@ void TestFfmpegVideoFile::sameAsTheCapture()
             break;
         const bool retrieved = capture.retrieve(expected);
         QCOMPARE(direct.retrieve(frame), retrieved);
-        QCOMPARE(direct.positionMsec(), capture.get(cv::CAP_PROP_POS_MSEC));
+        // A time that both report is the same; either may report none for
+        // a frame held back.
+        const double reportedExpected = capture.get(cv::CAP_PROP_POS_MSEC);
+        const double reported = direct.positionMsec();
+        if (reported != 0 && reportedExpected != 0)
+            QCOMPARE(reported, reportedExpected);
+        const double expectedTime = captureTimes.next(reportedExpected / 1000);
+        const double time = directTimes.next(reported / 1000);
+        QVERIFY(time == expectedTime || (std::isnan(time) && std::isnan(expectedTime)));
         if (!sameFrame(frame, expected))
             QFAIL(qPrintable(QStringLiteral("frame %1 differs").arg(frames)));
     }
