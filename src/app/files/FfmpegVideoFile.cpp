@@ -71,6 +71,7 @@ void FfmpegVideoFile::release()
 {
     sws_freeContext(scale_);
     scale_ = nullptr;
+    av_frame_free(&converted_);
     av_frame_free(&picture_);
     av_packet_free(&packet_);
     avcodec_free_context(&codec_);
@@ -123,7 +124,8 @@ bool FfmpegVideoFile::open(const std::string& path)
     }
     packet_ = av_packet_alloc();
     picture_ = av_frame_alloc();
-    if (codec_ == nullptr || packet_ == nullptr || picture_ == nullptr) {
+    converted_ = av_frame_alloc();
+    if (codec_ == nullptr || packet_ == nullptr || picture_ == nullptr || converted_ == nullptr) {
         release();
         return false;
     }
@@ -217,13 +219,21 @@ bool FfmpegVideoFile::retrieve(cv::Mat& frame)
         canvasStride_ = alignedStride(codedWidth);
         canvas_.create(codedHeight, canvasStride_, CV_8UC1);
     }
-    // A stream whose size changes part way keeps its first size: its later
-    // pictures leave the last picture of that size in place.
-    if (codec_->coded_width == canvasWidth_ && codec_->coded_height == canvas_.rows &&
-        picture_->width <= canvasWidth_ && picture_->height <= canvas_.rows) {
+    // A stream whose size changes part way keeps its first size: each later
+    // picture repeats the last picture of that size. It is converted again,
+    // since the frame handed out before may have been drawn on.
+    const bool sameSize = codec_->coded_width == canvasWidth_ &&
+                          codec_->coded_height == canvas_.rows &&
+                          picture_->width <= canvasWidth_ && picture_->height <= canvas_.rows;
+    if (sameSize) {
+        av_frame_unref(converted_);
+        av_frame_ref(converted_, picture_);
+    }
+    if (converted_->data[0] != nullptr) {
         uint8_t* planes[4] = {canvas_.data, nullptr, nullptr, nullptr};
         int strides[4] = {canvasStride_, 0, 0, 0};
-        sws_scale(scale_, picture_->data, picture_->linesize, 0, canvas_.rows, planes, strides);
+        sws_scale(scale_, converted_->data, converted_->linesize, 0, canvas_.rows, planes,
+                  strides);
     }
     const cv::Mat visible = canvas_(cv::Rect(0, 0, width_ * 3, height_)).reshape(3);
     if (rotation_ == 0 && visible.isContinuous()) {

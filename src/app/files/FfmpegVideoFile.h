@@ -66,6 +66,8 @@ private:
     int streamIndex_ = -1;
     AVPacket* packet_ = nullptr;
     AVFrame* picture_ = nullptr;
+    // The picture converted last (a reference to the decoder's buffers).
+    AVFrame* converted_ = nullptr;
     SwsContext* scale_ = nullptr;
     long long pictureStamp_ = 0;
     bool hasPicture_ = false;

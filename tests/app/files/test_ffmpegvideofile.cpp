@@ -148,6 +148,9 @@ void TestFfmpegVideoFile::sameAsTheCapture()
         QVERIFY(time == expectedTime || (std::isnan(time) && std::isnan(expectedTime)));
         if (!sameFrame(frame, expected))
             QFAIL(qPrintable(QStringLiteral("frame %1 differs").arg(frames)));
+        // The analysis draws on the frame it was handed; the next frame is
+        // the video's all the same.
+        frame.setTo(cv::Scalar(0, 255, 0));
     }
     QVERIFY(frames > 0);
 }
