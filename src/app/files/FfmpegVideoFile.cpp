@@ -7,6 +7,7 @@ extern "C" {
 #include <libavformat/avformat.h>
 #include <libavutil/display.h>
 #include <libavutil/log.h>
+#include <libavutil/pixdesc.h>
 #include <libswscale/swscale.h>
 }
 
@@ -134,6 +135,8 @@ bool FfmpegVideoFile::open(const std::string& path)
     const auto* matrix = reinterpret_cast<const int32_t*>(
         av_stream_get_side_data(stream_, AV_PKT_DATA_DISPLAYMATRIX, nullptr));
     if (matrix != nullptr) {
+        // The angle as OpenCV's capture states it (its orientation
+        // property), which is what quarterTurn reads.
         int angle = cvRound(av_display_rotation_get(matrix));
         if (angle < 0)
             angle += 360;
@@ -207,24 +210,31 @@ bool FfmpegVideoFile::retrieve(cv::Mat& frame)
         // optimisations need; the frame is its visible part.
         const int codedWidth = codec_->coded_width;
         const int codedHeight = codec_->coded_height;
-        scale_ = sws_getCachedContext(nullptr, codedWidth, codedHeight,
-                                      static_cast<AVPixelFormat>(picture_->format), codedWidth,
+        const auto format = static_cast<AVPixelFormat>(picture_->format);
+        scale_ = sws_getCachedContext(nullptr, codedWidth, codedHeight, format, codedWidth,
                                       codedHeight, AV_PIX_FMT_BGR24, SWS_BICUBIC, nullptr, nullptr,
                                       nullptr);
-        if (scale_ == nullptr || codedWidth < width_ || codedHeight < height_) {
+        const AVPixFmtDescriptor* layout = av_pix_fmt_desc_get(format);
+        if (scale_ == nullptr || layout == nullptr || codedWidth < width_ ||
+            codedHeight < height_) {
             frame.release();
             return false;
         }
-        canvasWidth_ = codedWidth;
+        scaleWidth_ = codedWidth;
+        scaleHeight_ = codedHeight;
+        // Only the visible rows are converted where the chroma rows allow a
+        // slice of that height, so that the buffer ends with the frame.
+        const int chromaRows = 1 << layout->log2_chroma_h;
+        convertedRows_ = height_ % chromaRows == 0 ? height_ : codedHeight;
         canvasStride_ = alignedStride(codedWidth);
-        canvas_.create(codedHeight, canvasStride_, CV_8UC1);
+        canvas_.create(convertedRows_, canvasStride_, CV_8UC1);
     }
     // A stream whose size changes part way keeps its first size: each later
     // picture repeats the last picture of that size. It is converted again,
     // since the frame handed out before may have been drawn on.
-    const bool sameSize = codec_->coded_width == canvasWidth_ &&
-                          codec_->coded_height == canvas_.rows &&
-                          picture_->width <= canvasWidth_ && picture_->height <= canvas_.rows;
+    const bool sameSize = codec_->coded_width == scaleWidth_ &&
+                          codec_->coded_height == scaleHeight_ &&
+                          picture_->width <= scaleWidth_ && picture_->height <= scaleHeight_;
     if (sameSize) {
         av_frame_unref(converted_);
         av_frame_ref(converted_, picture_);
@@ -232,16 +242,19 @@ bool FfmpegVideoFile::retrieve(cv::Mat& frame)
     if (converted_->data[0] != nullptr) {
         uint8_t* planes[4] = {canvas_.data, nullptr, nullptr, nullptr};
         int strides[4] = {canvasStride_, 0, 0, 0};
-        sws_scale(scale_, converted_->data, converted_->linesize, 0, canvas_.rows, planes,
+        sws_scale(scale_, converted_->data, converted_->linesize, 0, convertedRows_, planes,
                   strides);
     }
+    // The frame is handed out in place when it is the whole buffer: a frame
+    // within a larger buffer would be a region of it to OpenCV, and an
+    // erosion at its edge would take in the decoder's padding beyond.
     const cv::Mat visible = canvas_(cv::Rect(0, 0, width_ * 3, height_)).reshape(3);
-    if (rotation_ == 0 && visible.isContinuous()) {
+    if (rotation_ == 0 && canvasStride_ == width_ * 3 && canvas_.rows == height_) {
         frame = visible;
         return true;
     }
-    // A frame to turn, or one whose rows the buffer pads, goes into a
-    // buffer of its own.
+    // A frame to turn, or one whose rows or columns the buffer pads, goes
+    // into a buffer of its own.
     if (frame.u == canvas_.u)
         frame.release();
     if (rotation_ == 0)

@@ -74,9 +74,14 @@ private:
     int width_ = 0;
     int height_ = 0;
     int rotation_ = 0;
-    // The converted picture at the decoder's coded size, rows aligned as
-    // FFmpeg aligns a frame's; frames are views of its top-left corner.
+    // The conversion's size (the decoder's coded size).
+    int scaleWidth_ = 0;
+    int scaleHeight_ = 0;
+    // The converted picture: its rows as wide as the coded width, aligned as
+    // FFmpeg aligns a frame's, and as many as are converted (the visible
+    // ones where the conversion allows); frames are views of its top-left
+    // corner.
     cv::Mat canvas_;
-    int canvasWidth_ = 0;
+    int convertedRows_ = 0;
     int canvasStride_ = 0;
 };

@@ -148,6 +148,13 @@ void TestFfmpegVideoFile::sameAsTheCapture()
         QVERIFY(time == expectedTime || (std::isnan(time) && std::isnan(expectedTime)));
         if (!sameFrame(frame, expected))
             QFAIL(qPrintable(QStringLiteral("frame %1 differs").arg(frames)));
+        // A frame is a picture of its own, as the capture's is: an erosion
+        // at its edge must not reach rows or columns of the decoder's
+        // padding beyond it.
+        cv::Size whole;
+        cv::Point offset;
+        frame.locateROI(whole, offset);
+        QCOMPARE(whole, frame.size());
         // The analysis draws on the frame it was handed; the next frame is
         // the video's all the same.
         frame.setTo(cv::Scalar(0, 255, 0));
