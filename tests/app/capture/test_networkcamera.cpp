@@ -96,7 +96,12 @@ private slots:
         PacedMjpegServer server(pictures, options);
         QVERIFY(server.start());
 
-        NetworkCamera camera(server.url(), {}, trial());
+        // Not opened again before the test has seen why the stream was
+        // lost: the failure of the next opening (the server has ended)
+        // would take that reason's place.
+        NetworkCamera::Timing timing = trial();
+        timing.retryMs = 600000;
+        NetworkCamera camera(server.url(), {}, timing);
         camera.setKeepAll(true);
         std::vector<StreamFrame> frames;
         QTRY_VERIFY_WITH_TIMEOUT(
@@ -124,7 +129,7 @@ private slots:
             if (i > 0)
                 QVERIFY(f.arrival >= frames[i - 1].arrival);
         }
-        // The server ended the stream: lost, and opened again.
+        // The server ended the stream: lost, to be opened again.
         QTRY_COMPARE_WITH_TIMEOUT(camera.status().state, NetworkCamera::State::Lost, 30000);
         qInfo("%s", qPrintable(camera.status().detail));
         QCOMPARE(camera.status().problem, NetworkCamera::Problem::Ended);
