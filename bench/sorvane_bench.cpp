@@ -167,7 +167,8 @@ double secondsSince(std::chrono::steady_clock::time_point start)
 // the reader that the window and the tool use (its decoder's threads go on
 // decoding the next frames meanwhile) and fed to the slide at once, as the
 // window's loop does; then the reference analyses a copy of an earlier
-// conversion of the same decoded frame, timed the same way. The time is frameProcessing's; the
+// conversion of the same decoded frame, timed the same way. The time is
+// frameProcessing's; the
 // counters are the reference's time and the processor time of the thread that
 // fed the frame (below the time when the thread waited for a core or for
 // helpers), seconds per frame. oneThread holds OpenCV to one thread for

@@ -254,9 +254,8 @@ bool FfmpegVideoFile::retrieve(cv::Mat& frame)
         return true;
     }
     // A frame to turn, or one whose rows or columns the buffer pads, goes
-    // into a buffer of its own.
-    if (frame.u == canvas_.u)
-        frame.release();
+    // into a buffer of its own (never this one: whether a file's frames are
+    // handed out in place is settled by its first).
     if (rotation_ == 0)
         visible.copyTo(frame);
     else
@@ -299,7 +298,7 @@ double FfmpegVideoFile::frameCount() const
         return 0.0;
     long long count = stream_->nb_frames;
     if (count == 0) {
-            double duration = static_cast<double>(format_->duration) / AV_TIME_BASE;
+        double duration = static_cast<double>(format_->duration) / AV_TIME_BASE;
         if (duration < kTiny)
             duration = static_cast<double>(stream_->duration) * ratio(stream_->time_base);
         count = static_cast<long long>(std::floor(duration * fps() + 0.5));

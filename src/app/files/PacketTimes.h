@@ -13,14 +13,15 @@
 // Empty when the file cannot be read.
 std::vector<double> videoPacketTimes(const std::string& path);
 
-// Each decoded frame's time, from the time OpenCV reports for it and the
-// container's packet times. OpenCV is right for most frames, but for the
-// frames a decoder hands out after the file's end (as many as it holds back:
-// about a frame per decoding thread, more with B-frames) it reports 0 or a
-// guess between two packets. A reported time that a packet not yet taken has
-// is that packet's (the packets before it gave no frame); any other frame
-// takes the earliest packet time not yet taken. Without packets, the
-// reported times are kept while they increase.
+// Each decoded frame's time, from the time its reader reports for it (as
+// OpenCV's capture reports it: FfmpegVideoFile) and the container's packet
+// times. The report is right for most frames, but for the frames a decoder
+// hands out after the file's end (as many as it holds back: about a frame per
+// decoding thread, more with B-frames) it is 0 or a guess between two
+// packets. A reported time that a packet not yet taken has is that packet's
+// (the packets before it gave no frame); any other frame takes the earliest
+// packet time not yet taken. Without packets, the reported times are kept
+// while they increase.
 class FrameTimeRepair
 {
 public:
@@ -30,7 +31,7 @@ public:
         : read_(std::move(readPackets))
     {}
 
-    // The next frame's time, from the time OpenCV reported for it (seconds);
+    // The next frame's time, from the time reported for it (seconds);
     // NaN when it is not known.
     double next(double reported);
     // Whether a frame so far needed the packets' times.
