@@ -4,6 +4,7 @@
 // and by the window's capture and analysis run, every clip gives the upright
 // clip's frames and the upright clip's curve.
 
+#include "Exactness.h"
 #include "ReferenceAnalysis.h"
 #include "SorvaneCore.h"
 #include "UprightVideo.h"
@@ -47,11 +48,6 @@ std::vector<cv::Mat> uprightFrames()
     while (capture.read(frame))
         frames.push_back(frame.clone());
     return frames;
-}
-
-bool sameFrame(const cv::Mat& a, const cv::Mat& b)
-{
-    return a.size() == b.size() && a.type() == b.type() && cv::norm(a, b, cv::NORM_INF) == 0.0;
 }
 
 using Points = QVector<QPair<double, double>>;
@@ -130,7 +126,7 @@ private slots:
         const std::vector<cv::Mat> frames = framesOf(video);
         QCOMPARE(static_cast<int>(frames.size()), kFrames);
         for (int i = 0; i < kFrames; ++i)
-            QVERIFY2(sameFrame(frames[static_cast<std::size_t>(i)],
+            QVERIFY2(exactness::sameMat(frames[static_cast<std::size_t>(i)],
                                upright[static_cast<std::size_t>(i)]),
                      qPrintable(QStringLiteral("frame %1").arg(i)));
 
@@ -154,9 +150,9 @@ private slots:
 
         QVERIFY(startCamera(QString::fromStdString(clip(name))));
         QCOMPARE(getFrameSize(), cv::Size(144, 256));
-        QVERIFY(sameFrame(getOrigin(), upright[0]));
+        QVERIFY(exactness::sameMat(getOrigin(), upright[0]));
         QVERIFY(readCamera());
-        QVERIFY(sameFrame(getOrigin(), upright[1]));
+        QVERIFY(exactness::sameMat(getOrigin(), upright[1]));
 
         // A run started now analyses the file from frame 2 on.
         QLabel label;

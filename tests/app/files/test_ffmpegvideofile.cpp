@@ -10,6 +10,7 @@
 // and variable-rate clips, files cut short or damaged in the middle, and
 // files that are no video.
 
+#include "Exactness.h"
 #include "FfmpegVideoFile.h"
 #include "Fixtures.h"
 #include "HostileFiles.h"
@@ -35,12 +36,6 @@ const QString kData = QStringLiteral(SORVANE_SOURCE_DIR "/tests/data/");
 // Frames compared per clip at most: enough for every decoder's held-back
 // frames to come out at the end of the short clips.
 constexpr int kMaxFrames = 400;
-
-bool sameFrame(const cv::Mat& a, const cv::Mat& b)
-{
-    return a.size() == b.size() && a.type() == b.type() &&
-           (a.empty() || cv::norm(a, b, cv::NORM_INF) == 0.0);
-}
 
 } // namespace
 
@@ -146,7 +141,7 @@ void TestFfmpegVideoFile::sameAsTheCapture()
         const double expectedTime = captureTimes.next(reportedExpected / 1000);
         const double time = directTimes.next(reported / 1000);
         QVERIFY(time == expectedTime || (std::isnan(time) && std::isnan(expectedTime)));
-        if (!sameFrame(frame, expected))
+        if (!exactness::sameMat(frame, expected))
             QFAIL(qPrintable(QStringLiteral("frame %1 differs").arg(frames)));
         // A frame is a picture of its own, as the capture's is: an erosion
         // at its edge must not reach rows or columns of the decoder's
@@ -174,10 +169,10 @@ void TestFfmpegVideoFile::frameStaysWhileTheNextIsDecoded()
     QVERIFY(direct.retrieve(first));
     const cv::Mat kept = first.clone();
     QVERIFY(direct.grab());
-    QVERIFY(sameFrame(first, kept));
+    QVERIFY(exactness::sameMat(first, kept));
     cv::Mat second;
     QVERIFY(direct.retrieve(second));
-    QVERIFY(!sameFrame(second, kept));
+    QVERIFY(!exactness::sameMat(second, kept));
 }
 
 QTEST_GUILESS_MAIN(TestFfmpegVideoFile)
