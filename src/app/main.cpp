@@ -120,6 +120,7 @@ int main(int argc, char* argv[])
     // Told to end (SIGTERM, SIGINT, SIGHUP), the window closes as its close
     // button closes it: the slide under way is kept.
     TerminationSignals terminate(w);
+    w.endApplicationWhenClosed();
     w.show();
     const int result = a.exec();
     warmUp.join();

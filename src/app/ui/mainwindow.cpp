@@ -27,6 +27,7 @@
 #include <QAction>
 #include <QActionGroup>
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QDir>
 #include <QDockWidget>
 #include <QDragEnterEvent>
@@ -409,12 +410,30 @@ void MainWindow::startVideo()
     if (!startAddress_.isEmpty()) {
         session_.setCameraName(cameraAddressForDisplay(startAddress_));
         videoStart(startAddress_, *label_video, *widget_grafico);
+        emit captureEnded();
         return;
     }
     const int camera = launch_.index >= 0 ? launch_.index : getCamera();
     session_.setCameraName(cameraNames_.value(camera, tr("camera %1").arg(camera)));
     videoStart(QString::number(captureDeviceForCamera(camera), 10), *label_video,
                *widget_grafico);
+    emit captureEnded();
+}
+
+void MainWindow::endApplicationWhenClosed()
+{
+    // Closing the last window posts the application's quit. But the loop
+    // goes on to finish the slide under way, and every event loop it
+    // enters takes a posted quit away: the program then stayed, with no
+    // window. So the application is ended here, from its own loop, once the
+    // capture loop is over.
+    connect(
+        this, &MainWindow::captureEnded, this,
+        [this] {
+            if (!isVisible())
+                QCoreApplication::quit();
+        },
+        Qt::QueuedConnection);
 }
 
 void MainWindow::closeEvent(QCloseEvent* event)

@@ -79,6 +79,13 @@ public:
     // The session file (empty until its first slide) and its folder.
     QString sessionFile() const;
     QString sessionFolder() const;
+    // Makes the application end once this window has closed and its capture
+    // loop has ended: for the program, whose event loop runs the window.
+    void endApplicationWhenClosed();
+
+signals:
+    // The capture loop ended (the window closed, or the program is ending).
+    void captureEnded();
 
 protected:
     void closeEvent(QCloseEvent* event) override;

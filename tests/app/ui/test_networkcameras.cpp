@@ -3,7 +3,7 @@
 // answers shows in the live view, becomes the default camera and an entry of
 // the camera menu, and is the camera of the next start; a camera that drops
 // is said in the status bar, and so is its return; "Slide automatiche" says
-// what the watch waits for. The camera is the tests' MJPEG server on
+// what the watch waits for; the closed window ends the application. The camera is the tests' MJPEG server on
 // 127.0.0.1.
 
 #include "CameraAddress.h"
@@ -298,6 +298,31 @@ private slots:
         QCOMPARE(before.isEmpty(), !fromCommandLine);
         QCOMPARE(armed, QStringLiteral("In attesa della pietra…"));
         QCOMPARE(getSlideNr(), 0);
+    }
+
+    // The program's window, closed while its capture loop runs, ends the
+    // application's event loop, also when the quit that closing it posted
+    // has been taken away, as any event loop entered after the close takes
+    // it away: the capture loop's waits while it finishes the slide under
+    // way. (Last: the application's loop is run, and ended, here.)
+    void closedWindowEndsTheApplication()
+    {
+        PacedMjpegServer server(icePictures(), {30, PacedMjpegServer::AfterEnd::Hold, "/video"});
+        QVERIFY(server.start());
+        CameraLaunch launch;
+        launch.address = server.url();
+        auto window = newWindow(launch);
+        MainWindow& w = *window;
+        w.endApplicationWhenClosed();
+        WhenReady close([] { return !getOrigin().empty(); },
+                        [&w] {
+                            w.close();
+                            QCoreApplication::removePostedEvents(QCoreApplication::instance(),
+                                                                 QEvent::Quit);
+                        });
+        QCOMPARE(QCoreApplication::exec(), 0);
+        QVERIFY(close.done());
+        QVERIFY(!w.isVisible());
     }
 };
 
