@@ -410,13 +410,12 @@ void MainWindow::startVideo()
     if (!startAddress_.isEmpty()) {
         session_.setCameraName(cameraAddressForDisplay(startAddress_));
         videoStart(startAddress_, *label_video, *widget_grafico);
-        emit captureEnded();
-        return;
+    } else {
+        const int camera = launch_.index >= 0 ? launch_.index : getCamera();
+        session_.setCameraName(cameraNames_.value(camera, tr("camera %1").arg(camera)));
+        videoStart(QString::number(captureDeviceForCamera(camera), 10), *label_video,
+                   *widget_grafico);
     }
-    const int camera = launch_.index >= 0 ? launch_.index : getCamera();
-    session_.setCameraName(cameraNames_.value(camera, tr("camera %1").arg(camera)));
-    videoStart(QString::number(captureDeviceForCamera(camera), 10), *label_video,
-               *widget_grafico);
     emit captureEnded();
 }
 
