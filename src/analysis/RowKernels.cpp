@@ -3,6 +3,11 @@
 #include "ColourTable.h"
 
 #include <cstdint>
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #if defined(__GNUC__) && defined(__x86_64__)
 #include <immintrin.h>
@@ -69,12 +74,10 @@ __attribute__((target("avx2"))) bool screenAvx2(const uchar* row, int cols, int 
     const __m256i lanes2 = blueLanes32(2);
     const auto block = [&](int x) SORVANE_AVX2_LAMBDA {
         const uchar* p = row + 3 * x;
-        // A decoded frame comes from the capture's copy into the caller's
-        // matrix, one copy of the whole frame on the reading thread, which
-        // streams past the caches: the frame is read back from memory. The
-        // bytes ahead are asked for early, which took a third off the
-        // screen of such a frame. A prefetch never faults, so it may reach
-        // past the frame's end.
+        // A frame that its reader did not screen is read back from memory
+        // here, long after it was converted. The bytes ahead are asked for
+        // early, which took a third off the screen of such a frame. A
+        // prefetch never faults, so it may reach past the frame's end.
         const auto ahead = reinterpret_cast<std::uintptr_t>(p) + kPrefetchAhead;
         _mm_prefetch(reinterpret_cast<const char*>(ahead), _MM_HINT_T0);
         _mm_prefetch(reinterpret_cast<const char*>(ahead + 64), _MM_HINT_T0);
@@ -149,8 +152,11 @@ bool classifyRow(const uchar* eroded, uchar* dst, int cols, const MarkerColourTa
 
 bool rowHasCandidate(const uchar* row, int cols, const MarkerColourTable& table)
 {
-    const int redOver = table.minRedOverGreen();
-    const int blueOver = table.minBlueOverGreen();
+    return rowHasCandidate(row, cols, table.minRedOverGreen(), table.minBlueOverGreen());
+}
+
+bool rowHasCandidate(const uchar* row, int cols, int redOver, int blueOver)
+{
     // Pixels from x on are still to be looked at. Only whether any pixel
     // qualifies is asked, so the vector passes may look at a pixel twice:
     // they cover all but the last pixel, which is looked at alone.
@@ -203,6 +209,32 @@ bool rowHasCandidate(const uchar* row, int cols, const MarkerColourTable& table)
             return true;
     }
     return false;
+}
+
+void streamRow(const uchar* src, uchar* dst, std::size_t bytes)
+{
+#if defined(__SSE2__)
+    std::size_t i = 0;
+    const std::size_t head = (16 - reinterpret_cast<std::uintptr_t>(dst) % 16) % 16;
+    if (bytes < head + 16) {
+        std::memcpy(dst, src, bytes);
+        return;
+    }
+    std::memcpy(dst, src, head);
+    for (i = head; i + 16 <= bytes; i += 16)
+        _mm_stream_si128(reinterpret_cast<__m128i*>(dst + i),
+                         _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i)));
+    std::memcpy(dst + i, src + i, bytes - i);
+#else
+    std::memcpy(dst, src, bytes);
+#endif
+}
+
+void endStreaming()
+{
+#if defined(__SSE2__)
+    _mm_sfence();
+#endif
 }
 
 } // namespace rowkernels

@@ -9,6 +9,7 @@
 #include <opencv2/core/hal/intrin.hpp>
 
 #include <algorithm>
+#include <cstddef>
 
 class MarkerColourTable;
 
@@ -123,5 +124,13 @@ bool classifyRow(const uchar* eroded, uchar* dst, int cols, const MarkerColourTa
 // True when a pixel of the frame row has red and blue at least the table's
 // minimum distances above its green.
 bool rowHasCandidate(const uchar* row, int cols, const MarkerColourTable& table);
+// The same with the margins given (redOver and blueOver, as the table's).
+bool rowHasCandidate(const uchar* row, int cols, int redOver, int blueOver);
+
+// Copies bytes from src to dst with stores that go past the caches, where
+// the processor has them: for a copy that is not read again soon. The copy
+// is complete for other threads after endStreaming().
+void streamRow(const uchar* src, uchar* dst, std::size_t bytes);
+void endStreaming();
 
 } // namespace rowkernels

@@ -9,7 +9,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstring>
 #include <vector>
 
 namespace {
@@ -147,16 +146,20 @@ private:
     std::vector<signed char> candidates_; // per source row: -1 not known yet, 0 or 1
 };
 
-// Rows y0 .. y1 - 1 of src into dst, of the same size and type.
+// Rows y0 .. y1 - 1 of src into dst, of the same size and type, written past
+// the caches: the analysis draws on a few of the copy's pixels only, and
+// ordinary stores would first read every line of it from memory.
 void copyRows(const cv::Mat& src, cv::Mat& dst, int y0, int y1)
 {
     const std::size_t rowBytes = src.elemSize() * static_cast<std::size_t>(src.cols);
     if (src.isContinuous() && dst.isContinuous()) {
-        std::memcpy(dst.ptr(y0), src.ptr(y0), rowBytes * static_cast<std::size_t>(y1 - y0));
-        return;
+        rowkernels::streamRow(src.ptr(y0), dst.ptr(y0),
+                              rowBytes * static_cast<std::size_t>(y1 - y0));
+    } else {
+        for (int y = y0; y < y1; ++y)
+            rowkernels::streamRow(src.ptr(y), dst.ptr(y), rowBytes);
     }
-    for (int y = y0; y < y1; ++y)
-        std::memcpy(dst.ptr(y), src.ptr(y), rowBytes);
+    rowkernels::endStreaming();
 }
 
 // Output rows y0 .. y1 - 1 of the dilated spot mask. The undilated rows are
