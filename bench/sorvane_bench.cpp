@@ -7,7 +7,10 @@
 // The "asUsed" rows time the analysis as the window and the tool run it: each
 // frame is read from the H.264 file and analysed at once, while the decoder's
 // threads go on decoding the next frames on the cores; the reference then
-// analyses the same frame, timed the same way. The "inMemory" rows time the
+// analyses the same frame, timed the same way. The reader prepares each frame
+// as it does for the window's analysis of a file (FramePrep: its rows
+// screened and copied as they are converted), and the time it takes for that
+// counts as the analysis's. The "inMemory" rows time the
 // analysis over frames held in memory, one after another, with nothing else
 // running. Then the cost of decoding the frames from H.264 with
 // cv::VideoCapture::read; then the motion fit of a slide of 2000 records,
@@ -168,15 +171,16 @@ double secondsSince(std::chrono::steady_clock::time_point start)
 // decoding the next frames meanwhile) and fed to the slide at once, as the
 // window's loop does; then the reference analyses a copy of an earlier
 // conversion of the same decoded frame, timed the same way. The time is
-// frameProcessing's; the
-// counters are the reference's time and the processor time of the thread that
-// fed the frame (below the time when the thread waited for a core or for
-// helpers), seconds per frame. oneThread holds OpenCV to one thread for
+// frameProcessing's with what the reader prepared of the frame; the counters
+// are the reference's time and the processor time of the thread that fed the
+// frame (below the time when the thread waited for a core or for helpers),
+// seconds per frame. oneThread holds OpenCV to one thread for
 // frameProcessing only.
 void asUsedFrame(benchmark::State& state, const FrameSet* set, bool oneThread)
 {
     FfmpegVideoFile capture;
     SlideTracker slide(set->size);
+    capture.prepareFrames(slide.rowMargins(), true);
     Trace trace;
     cv::Mat frame;
     cv::Mat referenceInput;
@@ -208,11 +212,14 @@ void asUsedFrame(benchmark::State& state, const FrameSet* set, bool oneThread)
             cv::setNumThreads(1);
         const double cpuStart = threadSeconds();
         const auto start = std::chrono::steady_clock::now();
-        slide.feed(frame, output);
-        const double elapsed = secondsSince(start);
+        slide.feed(frame, output, &capture.prep());
+        // What the reader prepared of the frame as it converted it (the row
+        // screen and the copy) is part of the analysis.
+        const double preparing = capture.prep().seconds();
+        const double elapsed = secondsSince(start) + preparing;
         state.SetIterationTime(elapsed);
         seconds += elapsed;
-        cpuSeconds += threadSeconds() - cpuStart;
+        cpuSeconds += threadSeconds() - cpuStart + preparing;
         if (oneThread)
             cv::setNumThreads(threads);
         const auto referenceStart = std::chrono::steady_clock::now();

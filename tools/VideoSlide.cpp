@@ -82,12 +82,15 @@ VideoSlide analyseVideoFile(const QString& path, const SlideProgress& progress,
     // fixes the centre column. The next frames are decoded while this one is
     // analysed; the first ones while the slide waits for its colour table.
     SlideTracker tracker(cv::Size(), settings);
+    // Frames decoded from now on come with their rows screened for the
+    // slide's colour table; nobody looks at them, so they are not copied.
+    video.prepareFrames(tracker.rowMargins(), false);
     cv::Mat frame;
     bool more = true;
     while (more) {
         if (video.read(frame))
             clock.addFrame(video.time(), clock.frames() / nominalFps);
-        more = tracker.feed(frame);
+        more = tracker.feed(frame, video.prep());
         if (more && progress)
             progress(tracker.frames(), slide.declaredFrames);
     }

@@ -231,7 +231,8 @@ int analyseNonEmptyFrame(cv::Mat& frame, cv::Size frameSize, cv::Mat& output, in
     cv::Mat* copy = work != nullptr && work->annotate ? &work->copy : nullptr;
     cv::Range ownLit = cv::Range::all();
     cv::Range& litRows = work != nullptr ? work->maskLit : ownLit;
-    computeSpotMask(bgr, *colours, mask, copy, &litRows);
+    computeSpotMask(bgr, *colours, mask, copy, &litRows,
+                    work != nullptr ? work->prep : nullptr);
     std::vector<cv::KeyPoint> keyPoints = detectSpots(mask, tuning.settings, litRows);
     if (keyPoints.empty() && findings != nullptr) {
         findings->rejectedArea = largestAreaRejected(mask, tuning.settings, litRows);

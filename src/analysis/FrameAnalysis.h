@@ -12,6 +12,7 @@
 
 class MarkerColourTable;
 class NearMarkerColours;
+class FramePrep;
 
 // True when k1 < k2 puts the lower keypoint (larger y) first.
 bool keyPointLessThan(const cv::KeyPoint& k1, const cv::KeyPoint& k2);
@@ -76,6 +77,9 @@ struct FrameWork
     // When set, a frame in which the detector finds no marker is searched
     // for one outside the colour ranges (probeMarker), for the findings.
     bool probeMarker = false;
+    // What the frame's reader prepared of it (FramePrep), for this frame
+    // only; null when it prepared nothing.
+    const FramePrep* prep = nullptr;
     // What that search learnt of the colours it met (MarkerSearch.h), kept
     // for the next search; made at the first. A copy of the work starts
     // without it, so that two slides never share it.

@@ -1,6 +1,7 @@
 #include "SlideTracker.h"
 
 #include "AnalysisParameters.h"
+#include "ColourTable.h"
 #include "FrameAnalysis.h"
 
 #include <algorithm>
@@ -12,7 +13,7 @@ SlideTracker::SlideTracker(cv::Size centreSize, const analysis::AnalysisSettings
     trace_.reserve(analysis::kTraceStartRecords);
 }
 
-bool SlideTracker::feed(cv::Mat& frame, cv::Mat& output)
+bool SlideTracker::feed(cv::Mat& frame, cv::Mat& output, const FramePrep* prep)
 {
     ++frameNum_;
     if (frameNum_ == 0 && centreSize_.empty())
@@ -27,8 +28,10 @@ bool SlideTracker::feed(cv::Mat& frame, cv::Mat& output)
     work_.probeMarker =
         samples_.sinceProbe + 1 >= analysis::kProbeEvery &&
         samples_.probedMarker.size() < static_cast<std::size_t>(analysis::kProbeSamples);
+    work_.prep = prep;
     const int res = analyseFrame(frame, centreSize_, output, frameNum_, best_, trace_, idTraccia,
                                  tuning_, &findings, &work_);
+    work_.prep = nullptr;
     recordsStored_ += std::max(0, idTraccia - recordsBefore);
     trace_.resize(static_cast<std::size_t>(idTraccia));
     spotSeen_.push_back(findings.spotSeen);
@@ -39,11 +42,16 @@ bool SlideTracker::feed(cv::Mat& frame, cv::Mat& output)
     return !ended_;
 }
 
-bool SlideTracker::feed(cv::Mat& frame)
+RowMargins SlideTracker::rowMargins() const
+{
+    return rowMarginsOf(*tuning_.colours);
+}
+
+bool SlideTracker::feed(cv::Mat& frame, const FramePrep* prep)
 {
     cv::Mat unused;
     work_.annotate = false;
-    const bool more = feed(frame, unused);
+    const bool more = feed(frame, unused, prep);
     work_.annotate = true;
     return more;
 }

@@ -3,6 +3,7 @@
 #include "AnalysisSettings.h"
 #include "FrameAnalysis.h"
 #include "PuntoTracciato.h"
+#include "FramePrep.h"
 #include "SlideDiagnosis.h"
 
 #include <opencv2/core.hpp>
@@ -55,10 +56,13 @@ public:
     // they are fed, an empty one included. The frame gets the limits drawn on
     // it and output the annotated frame when a record is stored. Returns false
     // for an empty frame, which ends the slide; true otherwise.
-    bool feed(cv::Mat& frame, cv::Mat& output);
+    // prep: what the frame's reader prepared of it, or null
+    // (VideoFileSource::prep); the records and pictures are the same either
+    // way.
+    bool feed(cv::Mat& frame, cv::Mat& output, const FramePrep* prep = nullptr);
     // The same for a slide whose frames nobody looks at: nothing is drawn and
     // no annotated frame is made; the records are those of feed above.
-    bool feed(cv::Mat& frame);
+    bool feed(cv::Mat& frame, const FramePrep* prep = nullptr);
 
     // Frames fed before the empty one (or so far).
     int frames() const { return frameNum_ + (ended_ ? 0 : 1); }
@@ -67,6 +71,9 @@ public:
     const std::vector<cv::KeyPoint>& bestSpot() const { return best_; }
     cv::Size centreSize() const { return centreSize_; }
     const analysis::AnalysisSettings& settings() const { return tuning_.settings; }
+    // The margins that a reader screens this slide's frames with
+    // (FramePrep), those of its colour table.
+    RowMargins rowMargins() const;
 
     // The advice for this slide when keptRecords records are kept (the size
     // of finish()'s result).

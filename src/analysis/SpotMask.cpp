@@ -4,6 +4,7 @@
 #include "AnalysisSettings.h"
 #include "ColourTable.h"
 #include "RowKernels.h"
+#include "FramePrep.h"
 
 #include <opencv2/imgproc.hpp>
 
@@ -72,7 +73,10 @@ cv::Mat plainErode(const cv::Mat& bgr)
 class ErodedRows
 {
 public:
-    explicit ErodedRows(const cv::Mat& bgr)
+    // screened: the frame's rows as its reader screened them (RowScreen), or
+    // null; it serves only when the erosion reaches no pixel around the
+    // frame.
+    explicit ErodedRows(const cv::Mat& bgr, const signed char* screened = nullptr)
     {
         cv::Size whole;
         cv::Point ofs;
@@ -90,6 +94,8 @@ public:
         eroded_.allocate(static_cast<std::size_t>(len_) + 16);
         std::fill_n(eroded_.data() + len_, 16, uchar(0));
         std::fill(std::begin(held_), std::end(held_), -1);
+        if (top == 0 && bottom == 0 && left == 0 && right == 0)
+            screened_ = screened;
     }
 
     // False when no pixel of the frame rows that eroded row y is made from
@@ -99,8 +105,12 @@ public:
     {
         if (!table.screenHolds())
             return true;
-        if (candidates_.empty())
-            candidates_.assign(static_cast<std::size_t>(source_.rows), -1);
+        if (candidates_.empty()) {
+            if (screened_ != nullptr)
+                candidates_.assign(screened_, screened_ + source_.rows);
+            else
+                candidates_.assign(static_cast<std::size_t>(source_.rows), -1);
+        }
         const int centre = y + offset_.y - kErodeAnchor;
         const int lo = std::max(0, centre);
         const int hi = std::min(source_.rows - 1, centre + kErodeSize - 1);
@@ -144,6 +154,7 @@ private:
     int held_[kErodeSize];
     RowBuffer eroded_;
     std::vector<signed char> candidates_; // per source row: -1 not known yet, 0 or 1
+    const signed char* screened_ = nullptr;
 };
 
 // Rows y0 .. y1 - 1 of src into dst, of the same size and type, written past
@@ -169,7 +180,8 @@ void copyRows(const cv::Mat& src, cv::Mat& dst, int y0, int y1)
 // holds zeros and is left as it is. Returns the rows of the stripe that hold
 // any lit pixel, from the first to the last.
 cv::Range spotMaskStripe(const cv::Mat& bgr, cv::Mat& mask, int y0, int y1,
-                         const MarkerColourTable& table, cv::Mat* copy, cv::Range stale)
+                         const MarkerColourTable& table, cv::Mat* copy, cv::Range stale,
+                         const signed char* screened)
 {
     cv::Range lit(0, 0);
     const int rows = bgr.rows;
@@ -177,7 +189,7 @@ cv::Range spotMaskStripe(const cv::Mat& bgr, cv::Mat& mask, int y0, int y1,
     const int s0 = std::max(0, y0 - kDilateAnchor);
     const int s1 = std::min(rows, y1 - kDilateAnchor + kDilateSize - 1);
 
-    ErodedRows eroded(bgr);
+    ErodedRows eroded(bgr, screened);
     RowBuffer classified(static_cast<std::size_t>(cols));
     RowBuffer spread(static_cast<std::size_t>(cols) * kDilateSize);
     int marked[kDilateSize];
@@ -250,7 +262,7 @@ cv::Mat computeSpotMask(const cv::Mat& bgr, const MarkerColourTable& table)
 // litRows: on entry what is known of the mask's buffer, on return the rows
 // outside which the new mask is 0.
 void computeSpotMask(const cv::Mat& bgr, const MarkerColourTable& table, cv::Mat& mask,
-                     cv::Mat* copy, cv::Range* litRows)
+                     cv::Mat* copy, cv::Range* litRows, const FramePrep* prep)
 {
     if (bgr.empty()) {
         mask.release();
@@ -292,6 +304,13 @@ void computeSpotMask(const cv::Mat& bgr, const MarkerColourTable& table, cv::Mat
     // leave it half written).
     if (litRows != nullptr)
         *litRows = cv::Range::all();
+    const signed char* screened =
+        prep != nullptr && prep->screens(bgr, table) ? prep->rows() : nullptr;
+    // A copy that the frame's reader made serves as it is.
+    if (copy != nullptr && prep != nullptr && prep->copies(bgr)) {
+        *copy = prep->copy();
+        copy = nullptr;
+    }
     if (copy != nullptr)
         makeOwnLike(bgr, *copy);
     const int rows = bgr.rows;
@@ -303,7 +322,8 @@ void computeSpotMask(const cv::Mat& bgr, const MarkerColourTable& table, cv::Mat
         for (int i = range.start; i < range.end; ++i) {
             const int y0 = static_cast<int>(static_cast<int64_t>(rows) * i / stripes);
             const int y1 = static_cast<int>(static_cast<int64_t>(rows) * (i + 1) / stripes);
-            lit[static_cast<std::size_t>(i)] = spotMaskStripe(bgr, mask, y0, y1, table, copy, stale);
+            lit[static_cast<std::size_t>(i)] = spotMaskStripe(bgr, mask, y0, y1, table, copy, stale,
+                                                            screened);
         }
     };
     // A frame of 720p or less is done on the calling thread: its half a

@@ -3,6 +3,7 @@
 #include <opencv2/core.hpp>
 
 class MarkerColourTable;
+class FramePrep;
 
 namespace analysis {
 struct AnalysisSettings;
@@ -39,8 +40,13 @@ cv::Mat computeSpotMask(const cv::Mat& bgr, const MarkerColourTable& table);
 // what this call gave last time for the same mask buffer, nothing else having
 // written to the buffer since, the rows that were 0 then and stay 0 are not
 // written again; cv::Range::all() on entry says that nothing is known.
+// When prep is given, what it holds of this frame is taken (FramePrep): the
+// rows it screened without a marker's colour for this table are not read
+// again, and its copy of the frame becomes copy (the buffer copy held is
+// left to its other owners). The mask is the same either way.
 void computeSpotMask(const cv::Mat& bgr, const MarkerColourTable& table, cv::Mat& mask,
-                     cv::Mat* copy = nullptr, cv::Range* litRows = nullptr);
+                     cv::Mat* copy = nullptr, cv::Range* litRows = nullptr,
+                     const FramePrep* prep = nullptr);
 
 // Row `row` (1 x cols, CV_8UC1, 0 or 255) of the stone mask of the same eroded
 // frame with the settings' stone ranges, computed from the few frame rows it

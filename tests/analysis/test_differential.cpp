@@ -3,13 +3,15 @@
 // sizes, crafted frames that probe the spot detector's limits, and random
 // scenes and masks from fixed seeds. Records must agree field by field (the
 // relative position by its bits), the marked frame and the annotated output
-// pixel by pixel.
+// pixel by pixel; so must they when the frames come prepared as a video's
+// reader prepares them (FramePrep).
 
 #include "ColourTable.h"
 #include "Exactness.h"
 #include "Fixtures.h"
 #include "FrameAnalysis.h"
 #include "FrameDrawing.h"
+#include "FramePrep.h"
 #include "RealisticSlide.h"
 #include "ReferenceAnalysis.h"
 #include "RunState.h"
@@ -34,14 +36,43 @@ using exactness::sameMat;
 
 namespace {
 
+// Rows that a video's reader converts, and prepares, at a time.
+constexpr int kReaderBand = 32;
+
+// What a video's reader prepares of frame, band by band from the top: the
+// rows screened with margins, and copied when copy is set; only the rows
+// before takeRows are taken.
+FramePrep preparedLikeAReader(const cv::Mat& frame, RowMargins margins, bool copy,
+                              int takeRows = -1)
+{
+    FramePrep prep;
+    prep.start(frame.rows, frame.cols, margins,
+               copy ? cv::Mat(frame.size(), CV_8UC3) : cv::Mat());
+    const int rows = takeRows < 0 ? frame.rows : takeRows;
+    for (int y = 0; y < rows; y += kReaderBand)
+        prep.take(frame.data, frame.step, y, std::min(rows, y + kReaderBand));
+    prep.describe(frame.data);
+    return prep;
+}
+
+RowMargins defaultMargins()
+{
+    return rowMarginsOf(*markerColourTable(analysis::AnalysisSettings()));
+}
+
 // The program's analysis (analyseFrame) and the reference, each with its own
-// run state, fed the same frames.
+// run state, fed the same frames. prepared: the program's frames come
+// prepared as a video's reader prepares them, screened and copied, and the
+// analysis keeps its buffers from frame to frame as a slide does.
 class Comparison
 {
 public:
-    explicit Comparison(cv::Size frameSize)
-        : prod_(frameSize, kTraceRoom), ref_(frameSize, kTraceRoom)
-    {}
+    explicit Comparison(cv::Size frameSize, bool prepared = false)
+        : prod_(frameSize, kTraceRoom), ref_(frameSize, kTraceRoom), prepared_(prepared)
+    {
+        if (prepared_)
+            prod_.work = &work_;
+    }
 
     // Starts both runs with best as the best spot so far.
     void setBest(cv::Point2f best)
@@ -56,7 +87,13 @@ public:
     {
         ++frameNum_;
         cv::Mat prodOrigin = frame.clone();
+        FramePrep prep;
+        if (prepared_) {
+            prep = preparedLikeAReader(prodOrigin, defaultMargins(), true);
+            work_.prep = &prep;
+        }
         const int prodResult = prod_.analyse(prodOrigin, frameNum_);
+        work_.prep = nullptr;
         cv::Mat refOrigin = frame.clone();
         const int refResult = ref_.reference(refOrigin, frameNum_);
         if (prodResult != refResult)
@@ -87,6 +124,8 @@ private:
     int frameNum_ = -1;
     RunState prod_;
     RunState ref_;
+    bool prepared_ = false;
+    FrameWork work_;
 };
 
 // The spot mask and the stone mask, straight from the image library's calls.
@@ -233,6 +272,8 @@ private slots:
     void colourTable();
     void colourMasks_data();
     void colourMasks();
+    void preparedFramesOnly_data();
+    void preparedFramesOnly();
     void threadCounts_data();
     void threadCounts();
     void realisticFrames_data();
@@ -245,12 +286,15 @@ void TestDifferential::slides_data()
     QTest::addColumn<int>("frames");
     QTest::addColumn<double>("turn");
     QTest::addColumn<double>("noise");
-    QTest::newRow("640x480") << QSize(640, 480) << 24 << 0.05 << 0.0;
-    QTest::newRow("640x480, fast turn: rejected frames") << QSize(640, 480) << 24 << 0.45 << 0.0;
-    QTest::newRow("640x480, camera noise") << QSize(640, 480) << 16 << 0.1 << 3.0;
-    QTest::newRow("1280x720") << QSize(1280, 720) << 10 << 0.2 << 0.0;
-    QTest::newRow("1920x1080") << QSize(1920, 1080) << 6 << 0.3 << 0.0;
-    QTest::newRow("1920x1080, camera noise") << QSize(1920, 1080) << 4 << 0.3 << 2.0;
+    QTest::addColumn<bool>("prepared");
+    QTest::newRow("640x480") << QSize(640, 480) << 24 << 0.05 << 0.0 << false;
+    QTest::newRow("640x480, fast turn: rejected frames") << QSize(640, 480) << 24 << 0.45 << 0.0 << false;
+    QTest::newRow("640x480, camera noise") << QSize(640, 480) << 16 << 0.1 << 3.0 << false;
+    QTest::newRow("1280x720") << QSize(1280, 720) << 10 << 0.2 << 0.0 << false;
+    QTest::newRow("1920x1080") << QSize(1920, 1080) << 6 << 0.3 << 0.0 << false;
+    QTest::newRow("640x480, camera noise, prepared") << QSize(640, 480) << 16 << 0.1 << 3.0 << true;
+    QTest::newRow("1920x1080, prepared") << QSize(1920, 1080) << 6 << 0.3 << 0.0 << true;
+    QTest::newRow("1920x1080, camera noise") << QSize(1920, 1080) << 4 << 0.3 << 2.0 << false;
 }
 
 void TestDifferential::slides()
@@ -259,6 +303,7 @@ void TestDifferential::slides()
     QFETCH(int, frames);
     QFETCH(double, turn);
     QFETCH(double, noise);
+    QFETCH(bool, prepared);
     fixtures::SlideOptions options;
     options.frameSize = cv::Size(size.width(), size.height());
     options.frames = frames;
@@ -273,7 +318,7 @@ void TestDifferential::slides()
         for (cv::Mat& f : drawn)
             f = fixtures::withSensorNoise(f, rng, noise);
 
-    Comparison comparison(options.frameSize);
+    Comparison comparison(options.frameSize, prepared);
     const QString diff = comparison.steps(drawn);
     QVERIFY2(diff.isEmpty(), qPrintable(diff));
     QVERIFY(comparison.records() > 0);
@@ -543,6 +588,15 @@ void TestDifferential::colourMasks_data()
             colours.at<cv::Vec3b>(y, x) = cv::Vec3b(uchar(c[0]), uchar(c[1]), uchar(c[2]));
         }
     QTest::newRow("colours near the range edges") << colours;
+    // Beside the region's left edge, pixels of a marker's red with no green;
+    // inside it, the same with green as high as red, which no row screen
+    // passes. The erosion of the region's first columns takes in the pixels
+    // outside, and gives them the marker's colour.
+    cv::Mat beside = drawing::iceFrame(kVga);
+    beside(cv::Rect(0, 100, 50, 40)).setTo(cv::Scalar(40, 0, 200));
+    beside(cv::Rect(50, 100, 30, 40)).setTo(cv::Scalar(40, 200, 200));
+    QTest::newRow("region beside marker colours outside it")
+        << cv::Mat(beside, cv::Rect(50, 60, 200, 120));
     QTest::newRow("1920x1080 scene") << randomScene(rng, cv::Size(1920, 1080));
 }
 
@@ -569,10 +623,64 @@ void TestDifferential::colourMasks()
         }
     QCOMPARE(litRows.start, wanted.start);
     QCOMPARE(litRows.end, wanted.end);
+    // Prepared as a video's reader prepares it: the same mask, and the
+    // reader's copy taken as the copy.
+    const FramePrep prep = preparedLikeAReader(frame, defaultMargins(), true);
+    cv::Mat preparedMask;
+    cv::Mat preparedCopy;
+    computeSpotMask(frame, *markerColourTable(analysis::AnalysisSettings()), preparedMask,
+                    &preparedCopy, nullptr, &prep);
+    QVERIFY(sameMat(preparedMask, plain));
+    QVERIFY(sameMat(preparedCopy, frame));
     const cv::Mat stone = plainStoneMask(frame);
     for (int y = 0; y < frame.rows; ++y)
         QVERIFY2(sameMat(stoneMaskRow(frame, y), stone.row(y)),
                  qPrintable(QString("row %1").arg(y)));
+}
+
+// A prep that does not hold what the spot mask needs is left aside: the mask
+// and the copy are those of the frame itself.
+void TestDifferential::preparedFramesOnly_data()
+{
+    QTest::addColumn<QString>("prepared");
+    QTest::newRow("screened with other margins") << "other margins";
+    QTest::newRow("prepared of another frame") << "another frame";
+    QTest::newRow("prepared in part") << "in part";
+}
+
+void TestDifferential::preparedFramesOnly()
+{
+    QFETCH(QString, prepared);
+    const cv::Mat frame = stoneScene([](cv::Mat& f) {
+        for (const cv::Point& p : {cv::Point(150, 100), cv::Point(320, 300), cv::Point(480, 420)})
+            drawing::drawSpot(f, p);
+    });
+    const cv::Mat plain = plainSpotMask(frame);
+    QVERIFY(cv::countNonZero(plain) > 0);
+    const cv::Mat ice = drawing::iceFrame(kVga);
+    FramePrep prep;
+    if (prepared == "other margins") {
+        // Margins that no pixel of the frame passes.
+        prep = preparedLikeAReader(frame, RowMargins{250, 250}, true);
+    } else if (prepared == "another frame") {
+        prep = preparedLikeAReader(ice, defaultMargins(), true);
+    } else {
+        prep = preparedLikeAReader(frame, defaultMargins(), true, frame.rows / 2);
+        QVERIFY(!prep.copies(frame));
+    }
+    // Rows as the prep screened them; in all three, taking them would lose
+    // spots (the rows not taken would stay -1 and be screened again).
+    int passing = 0;
+    for (int y = 0; y < frame.rows; ++y)
+        passing += prep.rows()[y] == 1 ? 1 : 0;
+    if (prepared != "in part")
+        QCOMPARE(passing, 0);
+    cv::Mat mask;
+    cv::Mat copy;
+    computeSpotMask(frame, *markerColourTable(analysis::AnalysisSettings()), mask, &copy,
+                    nullptr, &prep);
+    QVERIFY(sameMat(mask, plain));
+    QVERIFY(sameMat(copy, frame));
 }
 
 void TestDifferential::threadCounts_data()
@@ -604,8 +712,10 @@ void TestDifferential::realisticFrames_data()
 {
     QTest::addColumn<QSize>("size");
     QTest::addColumn<int>("threads");
-    QTest::newRow("640x480") << QSize(640, 480) << 2;
-    QTest::newRow("1280x720, one thread") << QSize(1280, 720) << 1;
+    QTest::addColumn<bool>("prepared");
+    QTest::newRow("640x480") << QSize(640, 480) << 2 << false;
+    QTest::newRow("1280x720, one thread") << QSize(1280, 720) << 1 << false;
+    QTest::newRow("1280x720, prepared") << QSize(1280, 720) << 2 << true;
 }
 
 // Frames as hard as a camera's (texture, blur, noise, H.264's blocks): the
@@ -614,6 +724,7 @@ void TestDifferential::realisticFrames()
 {
     QFETCH(QSize, size);
     QFETCH(int, threads);
+    QFETCH(bool, prepared);
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     const cv::Size frameSize(size.width(), size.height());
@@ -623,7 +734,7 @@ void TestDifferential::realisticFrames()
     QCOMPARE(frames.size(), std::size_t(12));
     const int before = cv::getNumThreads();
     cv::setNumThreads(threads);
-    Comparison comparison(frameSize);
+    Comparison comparison(frameSize, prepared);
     const QString diff = comparison.steps(frames);
     cv::setNumThreads(before);
     QVERIFY2(diff.isEmpty(), qPrintable(diff));

@@ -581,6 +581,9 @@ void fileSlide(QLabel& label_video, QCustomPlot& widget_grafico)
     }
 
     SlideTracker slide(cv::Size(), activeSettings);
+    // The frames come screened for the slide's colour table, and copied
+    // for the annotated picture.
+    video.prepareFrames(slide.rowMargins(), true);
     finished.started = QDateTime::currentDateTime();
     if (listener != nullptr)
         listener->slideStarted(finished.file);
@@ -598,7 +601,7 @@ void fileSlide(QLabel& label_video, QCustomPlot& widget_grafico)
             notifyFrameRead(origin);
         }
         const std::size_t stored = slide.trace().size();
-        more = slide.feed(origin, img_output);
+        more = slide.feed(origin, img_output, video.prep());
         // Until the analysis annotates a frame, the frame itself is shown.
         if (more && slide.trace().size() == stored)
             img_output = origin;

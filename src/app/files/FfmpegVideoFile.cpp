@@ -25,6 +25,13 @@ constexpr int kMaxReadAttempts = 4096;
 constexpr int kMaxDecodeAttempts = 64;
 // The conversion's rows are aligned as FFmpeg aligns a frame's buffer.
 constexpr int kRowAlign = 32;
+// Rows converted at a time: a band of a 1080p frame (180 kB) stays in the
+// core's cache until it is prepared. A multiple of any chroma subsampling's
+// rows, as the conversion requires of a slice that does not end the picture.
+constexpr int kBandRows = 32;
+// Buffers for the frames' copies: the analysis holds two (the annotated
+// picture shown and the next one's), the reader writes a third.
+constexpr std::size_t kCopyBuffers = 3;
 // A rate or a duration below this is none.
 constexpr double kTiny = 0.000025;
 
@@ -61,6 +68,22 @@ int alignedStride(int width)
     return (width * 3 + kRowAlign - 1) / kRowAlign * kRowAlign;
 }
 
+// Whether a picture of this format holds a palette in its second plane
+// (those that the conversion reads as paletted): it is converted whole.
+bool paletted(AVPixelFormat format, const AVPixFmtDescriptor& layout)
+{
+    switch (format) {
+    case AV_PIX_FMT_BGR4_BYTE:
+    case AV_PIX_FMT_BGR8:
+    case AV_PIX_FMT_GRAY8:
+    case AV_PIX_FMT_RGB4_BYTE:
+    case AV_PIX_FMT_RGB8:
+        return true;
+    default:
+        return (layout.flags & AV_PIX_FMT_FLAG_PAL) != 0;
+    }
+}
+
 } // namespace
 
 FfmpegVideoFile::~FfmpegVideoFile()
@@ -82,6 +105,8 @@ void FfmpegVideoFile::release()
     hasPicture_ = false;
     rotation_ = 0;
     canvas_.release();
+    prep_.clear();
+    copies_.clear();
 }
 
 bool FfmpegVideoFile::open(const std::string& path)
@@ -201,6 +226,7 @@ bool FfmpegVideoFile::grab()
 
 bool FfmpegVideoFile::retrieve(cv::Mat& frame)
 {
+    prep_.clear();
     if (!hasPicture_ || picture_->data[0] == nullptr || width_ <= 0 || height_ <= 0) {
         frame.release();
         return false;
@@ -239,11 +265,40 @@ bool FfmpegVideoFile::retrieve(cv::Mat& frame)
         av_frame_unref(converted_);
         av_frame_ref(converted_, picture_);
     }
+    // Only an upright frame's rows are its buffer's rows.
+    const int preparing = preparing_.load(std::memory_order_relaxed);
+    if (rotation_ == 0 && preparing != 0)
+        prep_.start(height_, width_, RowMargins{(preparing >> 8) & 0xff, preparing & 0xff},
+                    (preparing >> 16) != 0 ? freeCopy() : cv::Mat());
     if (converted_->data[0] != nullptr) {
         uint8_t* planes[4] = {canvas_.data, nullptr, nullptr, nullptr};
         int strides[4] = {canvasStride_, 0, 0, 0};
-        sws_scale(scale_, converted_->data, converted_->linesize, 0, convertedRows_, planes,
-                  strides);
+        // The picture goes through the conversion in bands, from the top, as
+        // the conversion allows; the rows each band completes are prepared
+        // while they are still in the cache. The pixels are those of one
+        // conversion of the whole.
+        const auto format = static_cast<AVPixelFormat>(converted_->format);
+        const AVPixFmtDescriptor* layout = av_pix_fmt_desc_get(format);
+        const int band = layout != nullptr && !paletted(format, *layout) ? kBandRows
+                                                                          : convertedRows_;
+        int done = 0;
+        for (int y = 0; y < convertedRows_; y += band) {
+            const int rows = std::min(band, convertedRows_ - y);
+            // A slice is given by its first rows: those of its chroma planes
+            // are fewer by the subsampling.
+            const uint8_t* slice[4] = {};
+            for (int plane = 0; plane < 4 && converted_->data[plane] != nullptr; ++plane) {
+                const int shift = plane == 1 || plane == 2 ? layout->log2_chroma_h : 0;
+                slice[plane] = converted_->data[plane] +
+                               static_cast<std::ptrdiff_t>(y >> shift) * converted_->linesize[plane];
+            }
+            const int made =
+                sws_scale(scale_, slice, converted_->linesize, y, rows, planes, strides);
+            if (made <= 0)
+                continue;
+            prep_.take(canvas_.data, static_cast<std::size_t>(canvasStride_), done, done + made);
+            done += made;
+        }
     }
     // The frame is handed out in place when it is the whole buffer: a frame
     // within a larger buffer would be a region of it to OpenCV, and an
@@ -251,16 +306,43 @@ bool FfmpegVideoFile::retrieve(cv::Mat& frame)
     const cv::Mat visible = canvas_(cv::Rect(0, 0, width_ * 3, height_)).reshape(3);
     if (rotation_ == 0 && canvasStride_ == width_ * 3 && canvas_.rows == height_) {
         frame = visible;
+        prep_.describe(frame.data);
         return true;
     }
     // A frame to turn, or one whose rows or columns the buffer pads, goes
     // into a buffer of its own (never this one: whether a file's frames are
     // handed out in place is settled by its first).
-    if (rotation_ == 0)
+    if (rotation_ == 0) {
         visible.copyTo(frame);
-    else
+        prep_.describe(frame.data);
+    } else {
         turnUpright(visible, rotation_, frame);
+    }
     return true;
+}
+
+void FfmpegVideoFile::prepareFrames(RowMargins margins, bool copies)
+{
+    const bool screens = margins.screens() && margins.redOverGreen <= 255 &&
+                         margins.blueOverGreen <= 255;
+    preparing_.store((copies ? 1 << 16 : 0) |
+                         (screens ? margins.redOverGreen << 8 | margins.blueOverGreen : 0),
+                     std::memory_order_relaxed);
+}
+
+// A buffer for the next frame's copy that nothing else holds; none when all
+// are held (the analysis then copies the frame itself).
+cv::Mat FfmpegVideoFile::freeCopy()
+{
+    for (cv::Mat& buffer : copies_) {
+        if (buffer.u != nullptr && buffer.u->refcount == 1 && buffer.rows == height_ &&
+            buffer.cols == width_)
+            return buffer;
+    }
+    if (copies_.size() >= kCopyBuffers)
+        return cv::Mat();
+    copies_.emplace_back(height_, width_, CV_8UC3);
+    return copies_.back();
 }
 
 double FfmpegVideoFile::seconds(long long stamp) const

@@ -1,8 +1,12 @@
 #pragma once
 
+#include "FramePrep.h"
+
 #include <opencv2/core.hpp>
 
+#include <atomic>
 #include <string>
+#include <vector>
 
 struct AVCodecContext;
 struct AVFormatContext;
@@ -42,6 +46,17 @@ public:
     // next retrieve writes over; a turned one is written into frame's own.
     // False, frame empty, when there is no frame.
     bool retrieve(cv::Mat& frame);
+
+    // From the next retrieve on, each upright frame is prepared for the
+    // analysis as its rows are converted (FramePrep): its rows screened with
+    // these margins (none: not screened), and, when copies is set, its
+    // pixels copied. May be called from any thread.
+    void prepareFrames(RowMargins margins, bool copies);
+    // What was prepared of the frame retrieved last, as long as its pixels
+    // are the reader's (until the next retrieve); it describes no frame when
+    // nothing was. Its copy is a buffer of a few that serve by turns: one
+    // that something else still holds is not written.
+    const FramePrep& prep() const { return prep_; }
 
     // The time of the frame grabbed last, in milliseconds from the stream's
     // start, as cv::CAP_PROP_POS_MSEC gives it (0 when the frame has none: a
@@ -84,4 +99,12 @@ private:
     cv::Mat canvas_;
     int convertedRows_ = 0;
     int canvasStride_ = 0;
+    cv::Mat freeCopy();
+
+    // What to prepare (copies << 16 | red << 8 | blue; 0 for nothing), and
+    // what was prepared of the frame retrieved last.
+    std::atomic<int> preparing_{0};
+    FramePrep prep_;
+    // The copies' buffers.
+    std::vector<cv::Mat> copies_;
 };

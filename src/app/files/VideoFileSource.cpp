@@ -51,8 +51,21 @@ bool VideoFileSource::open(const QByteArray& path)
     return true;
 }
 
+void VideoFileSource::prepareFrames(const RowMargins& margins, bool copies)
+{
+    capture_->prepareFrames(margins, copies);
+}
+
+const FramePrep* VideoFileSource::prep() const
+{
+    // The reader converts the next frame, and prepares it, only once the
+    // next read gives this one back.
+    return hasFrame_ ? &capture_->prep() : nullptr;
+}
+
 bool VideoFileSource::read(cv::Mat& frame)
 {
+    hasFrame_ = false;
     if (!reader_) {
         frame.release();
         return false;
@@ -67,6 +80,7 @@ bool VideoFileSource::read(cv::Mat& frame)
     }
     time_ = stamp;
     ++frames_;
+    hasFrame_ = true;
     return true;
 }
 
@@ -74,6 +88,7 @@ VideoReport VideoFileSource::report()
 {
     // The decoding thread stops before its reach is looked at.
     reader_.reset();
+    hasFrame_ = false;
     VideoReport report;
     if (check_.problem != VideoProblem::None) {
         report.problem = check_.problem;

@@ -14,6 +14,8 @@
 class FfmpegVideoFile;
 class FrameReader;
 class FrameTimeRepair;
+class FramePrep;
+struct RowMargins;
 
 // What became of a recorded video read as a slide, judged once its reading
 // ended, in the same way for the window and sorvane-analyze (each words it
@@ -57,6 +59,14 @@ public:
     // the file, or when the decoder fails, frame is left empty and the
     // result is false.
     bool read(cv::Mat& frame);
+    // The frames are prepared for the analysis as they are decoded, from a
+    // frame decoded soon after the call on (FfmpegVideoFile::prepareFrames):
+    // their rows screened with these margins (SlideTracker::rowMargins), and
+    // their pixels copied for the annotated picture when copies is set.
+    void prepareFrames(const RowMargins& margins, bool copies);
+    // What was prepared of the frame read last, valid as long as its pixels
+    // are (for SlideTracker::feed); null when the last read gave no frame.
+    const FramePrep* prep() const;
     // The presentation time of the frame read last (seconds, from the
     // container's timestamps; NaN when it has none), and the container's
     // nominal frame rate.
@@ -88,5 +98,6 @@ private:
     double nominalFps_ = 0.0;
     int declaredFrames_ = 0;
     int frames_ = 0;
+    bool hasFrame_ = false;
     std::string failure_;
 };

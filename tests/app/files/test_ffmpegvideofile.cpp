@@ -8,8 +8,11 @@
 // survive: H.264 from the camera and from phones (B-frames, frames dropped,
 // sizes that the codec pads), MJPG, MPEG-4, FFV1, grey, the committed turned
 // and variable-rate clips, files cut short or damaged in the middle, and
-// files that are no video.
+// files that are no video. What the reader prepares of each upright frame
+// for the analysis is that frame's: every row screened as the analysis
+// would screen it, and a copy of its pixels.
 
+#include "ColourTable.h"
 #include "Exactness.h"
 #include "FfmpegVideoFile.h"
 #include "Fixtures.h"
@@ -17,6 +20,7 @@
 #include "PacketTimes.h"
 #include "PhoneClip.h"
 #include "RealisticSlide.h"
+#include "RowKernels.h"
 #include "UprightVideo.h"
 
 #include <QDir>
@@ -37,6 +41,27 @@ const QString kData = QStringLiteral(SORVANE_SOURCE_DIR "/tests/data/");
 // frames to come out at the end of the short clips.
 constexpr int kMaxFrames = 400;
 
+const MarkerColourTable& defaultTable()
+{
+    return defaultMarkerColourTable();
+}
+
+// Empty when prep holds frame's rows screened with the default table and a
+// copy of its pixels; else what is wrong.
+QString preparedDifference(const FramePrep& prep, const cv::Mat& frame)
+{
+    if (!prep.screens(frame, defaultTable()))
+        return QStringLiteral("not screened");
+    for (int y = 0; y < frame.rows; ++y) {
+        const int wanted = rowkernels::rowHasCandidate(frame.ptr(y), frame.cols, defaultTable());
+        if (prep.rows()[y] != wanted)
+            return QStringLiteral("row %1 screened %2").arg(y).arg(int(prep.rows()[y]));
+    }
+    if (!prep.copies(frame) || !exactness::sameMat(prep.copy(), frame))
+        return QStringLiteral("not copied");
+    return QString();
+}
+
 } // namespace
 
 class TestFfmpegVideoFile : public QObject
@@ -48,6 +73,7 @@ private slots:
     void sameAsTheCapture_data();
     void sameAsTheCapture();
     void frameStaysWhileTheNextIsDecoded();
+    void heldCopiesAreNotWritten();
 
 private:
     QTemporaryDir dir_;
@@ -84,6 +110,21 @@ void TestFfmpegVideoFile::sameAsTheCapture_data()
         QVERIFY(fixtures::writeVideo(path, small, 30.0, codec));
         add(std::string(codec) + " in AVI", path);
     }
+    // Chroma kept at full height or full size (a webcam's MJPG, H.264 of
+    // 4:2:2 and 4:4:4) and in one interleaved plane, which the conversion
+    // takes other ways than 4:2:0.
+    const std::string lossless = folder + "/FFV1.avi";
+    for (const char* format : {"yuvj422p", "yuv422p", "yuv444p", "nv12"}) {
+        const bool jpeg = std::string(format) == "yuvj422p";
+        const std::string path = folder + "/" + format + (jpeg ? ".avi" : ".mkv");
+        const QString codec = jpeg ? QStringLiteral("mjpeg")
+                              : std::string(format) == "nv12" ? QStringLiteral("rawvideo")
+                                                             : QStringLiteral("libx264");
+        QVERIFY(fixtures::ffmpeg({QStringLiteral("-i"), QString::fromStdString(lossless),
+                                  QStringLiteral("-c:v"), codec, QStringLiteral("-pix_fmt"),
+                                  QString::fromLatin1(format), QString::fromStdString(path)}));
+        add(std::string(format) + " " + codec.toStdString(), path);
+    }
     // Phones: B-frames, frames dropped, a jittering rate, a stated rate that
     // is wrong, in MP4 and Matroska.
     {
@@ -113,6 +154,7 @@ void TestFfmpegVideoFile::sameAsTheCapture()
     FfmpegVideoFile direct;
     const bool captureOpened = capture.open(file, cv::CAP_FFMPEG);
     QCOMPARE(direct.open(file), captureOpened);
+    direct.prepareFrames(rowMarginsOf(defaultTable()), true);
     if (!captureOpened)
         return;
     QCOMPARE(direct.fps(), capture.get(cv::CAP_PROP_FPS));
@@ -150,6 +192,16 @@ void TestFfmpegVideoFile::sameAsTheCapture()
         cv::Point offset;
         frame.locateROI(whole, offset);
         QCOMPARE(whole, frame.size());
+        // A turned frame's rows were columns when converted: it comes
+        // unprepared.
+        if (direct.rotation() == 0) {
+            const QString prepared = preparedDifference(direct.prep(), frame);
+            if (!prepared.isEmpty())
+                QFAIL(qPrintable(QStringLiteral("frame %1: %2").arg(frames).arg(prepared)));
+        } else {
+            QVERIFY(!direct.prep().screens(frame, defaultTable()));
+            QVERIFY(!direct.prep().copies(frame));
+        }
         // The analysis draws on the frame it was handed; the next frame is
         // the video's all the same.
         frame.setTo(cv::Scalar(0, 255, 0));
@@ -173,6 +225,45 @@ void TestFfmpegVideoFile::frameStaysWhileTheNextIsDecoded()
     cv::Mat second;
     QVERIFY(direct.retrieve(second));
     QVERIFY(!exactness::sameMat(second, kept));
+}
+
+// The frames' copies become the pictures that the window shows: a copy that
+// something still holds is never written again. With every buffer held, a
+// frame comes without a copy (the analysis then makes its own); one let go
+// serves again.
+void TestFfmpegVideoFile::heldCopiesAreNotWritten()
+{
+    const std::string path = (kData + "slide-upright.mp4").toStdString();
+    FfmpegVideoFile direct;
+    QVERIFY(direct.open(path));
+    direct.prepareFrames(rowMarginsOf(defaultTable()), true);
+    std::vector<cv::Mat> held;
+    std::vector<cv::Mat> pixels;
+    cv::Mat frame;
+    for (int i = 0; i < 5; ++i) {
+        QVERIFY(direct.grab());
+        QVERIFY(direct.retrieve(frame));
+        if (i < 3) {
+            QCOMPARE(preparedDifference(direct.prep(), frame), QString());
+            held.push_back(direct.prep().copy());
+            pixels.push_back(frame.clone());
+        } else {
+            QVERIFY(direct.prep().screens(frame, defaultTable()));
+            QVERIFY(!direct.prep().copies(frame));
+        }
+        for (std::size_t k = 0; k < held.size(); ++k)
+            QVERIFY2(exactness::sameMat(held[k], pixels[k]), qPrintable(QString::number(k)));
+    }
+    QVERIFY(!exactness::sameMat(pixels[0], pixels[2]));
+    const uchar* released = held[1].data;
+    held.erase(held.begin() + 1);
+    pixels.erase(pixels.begin() + 1);
+    QVERIFY(direct.grab());
+    QVERIFY(direct.retrieve(frame));
+    QCOMPARE(preparedDifference(direct.prep(), frame), QString());
+    QCOMPARE(direct.prep().copy().data, released);
+    for (std::size_t k = 0; k < held.size(); ++k)
+        QVERIFY(exactness::sameMat(held[k], pixels[k]));
 }
 
 QTEST_GUILESS_MAIN(TestFfmpegVideoFile)

@@ -1,5 +1,7 @@
 #include "Fixtures.h"
 
+#include <QProcess>
+
 #include <opencv2/imgproc.hpp>
 #include <opencv2/videoio.hpp>
 
@@ -19,6 +21,17 @@ bool writeVideo(const std::string& path, const std::vector<cv::Mat>& frames, dou
         writer.write(frame);
     writer.release();
     return true;
+}
+
+bool ffmpeg(const QStringList& arguments)
+{
+    QProcess process;
+    process.start(QStringLiteral("ffmpeg"),
+                  QStringList{QStringLiteral("-hide_banner"), QStringLiteral("-loglevel"),
+                              QStringLiteral("error"), QStringLiteral("-y")} +
+                      arguments);
+    return process.waitForFinished(-1) && process.exitStatus() == QProcess::NormalExit &&
+           process.exitCode() == 0;
 }
 
 std::vector<cv::Mat> numberedFrames(int count, cv::Size size)

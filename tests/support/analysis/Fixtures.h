@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QStringList>
+
 #include <opencv2/core.hpp>
 
 #include <string>
@@ -22,6 +24,9 @@ const cv::Scalar kIce(235, 235, 230);
 // The default codec, FFV1, is lossless, so the frames read back unchanged.
 bool writeVideo(const std::string& path, const std::vector<cv::Mat>& frames, double fps = 25.0,
                 const char* fourcc = "FFV1");
+
+// Runs ffmpeg quietly on arguments (after -y); true when it made its output.
+bool ffmpeg(const QStringList& arguments);
 
 // count plain frames of the given size, frame i filled with a grey level that
 // tells it apart from its neighbours.

@@ -6,7 +6,11 @@
 
 int RunState::analyse(cv::Mat& frame, int frameNum)
 {
-    return analyseFrame(frame, frameSize, output, frameNum, best, traccia, idTraccia);
+    if (work == nullptr)
+        return analyseFrame(frame, frameSize, output, frameNum, best, traccia, idTraccia);
+    static const FrameTuning defaults = frameTuning(analysis::AnalysisSettings());
+    return analyseFrame(frame, frameSize, output, frameNum, best, traccia, idTraccia, defaults,
+                        nullptr, work);
 }
 
 int RunState::reference(cv::Mat& frame, int frameNum)

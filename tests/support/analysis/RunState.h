@@ -9,6 +9,8 @@
 
 #include <vector>
 
+struct FrameWork;
+
 // The state a run keeps across frames, worked on frame by frame by the
 // program's frame analysis or by the plain reference, so that the two can be
 // fed the same frames and compared.
@@ -19,6 +21,9 @@ struct RunState
     std::vector<PuntoTracciato> traccia = std::vector<PuntoTracciato>(8);
     int idTraccia = 0;
     cv::Mat output;
+    // When set, the program's analysis keeps its buffers there and takes
+    // what its prep holds of the frame (with the default settings).
+    FrameWork* work = nullptr;
 
     RunState() = default;
     RunState(cv::Size size, std::size_t room) : frameSize(size), traccia(room) {}
