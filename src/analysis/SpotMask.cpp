@@ -3,8 +3,8 @@
 #include "AnalysisParameters.h"
 #include "AnalysisSettings.h"
 #include "ColourTable.h"
-#include "RowKernels.h"
 #include "FramePrep.h"
+#include "RowKernels.h"
 
 #include <opencv2/imgproc.hpp>
 
@@ -73,7 +73,7 @@ cv::Mat plainErode(const cv::Mat& bgr)
 class ErodedRows
 {
 public:
-    // screened: the frame's rows as its reader screened them (RowScreen), or
+    // screened: the frame's rows as its reader screened them (FramePrep), or
     // null; it serves only when the erosion reaches no pixel around the
     // frame.
     explicit ErodedRows(const cv::Mat& bgr, const signed char* screened = nullptr)

@@ -279,22 +279,28 @@ bool FfmpegVideoFile::retrieve(cv::Mat& frame)
         // conversion of the whole.
         const auto format = static_cast<AVPixelFormat>(converted_->format);
         const AVPixFmtDescriptor* layout = av_pix_fmt_desc_get(format);
-        const int band = layout != nullptr && !paletted(format, *layout) ? kBandRows
-                                                                          : convertedRows_;
+        const bool banded = layout != nullptr && !paletted(format, *layout);
+        const int band = banded ? kBandRows : convertedRows_;
+        const int chromaShift = banded ? layout->log2_chroma_h : 0;
+        // Rows come out in order from the top; once a band fails, which rows
+        // the next ones make is not known, and they are not prepared.
         int done = 0;
+        bool inOrder = true;
         for (int y = 0; y < convertedRows_; y += band) {
             const int rows = std::min(band, convertedRows_ - y);
             // A slice is given by its first rows: those of its chroma planes
             // are fewer by the subsampling.
             const uint8_t* slice[4] = {};
             for (int plane = 0; plane < 4 && converted_->data[plane] != nullptr; ++plane) {
-                const int shift = plane == 1 || plane == 2 ? layout->log2_chroma_h : 0;
+                const int shift = plane == 1 || plane == 2 ? chromaShift : 0;
                 slice[plane] = converted_->data[plane] +
                                static_cast<std::ptrdiff_t>(y >> shift) * converted_->linesize[plane];
             }
             const int made =
                 sws_scale(scale_, slice, converted_->linesize, y, rows, planes, strides);
-            if (made <= 0)
+            if (made < 0)
+                inOrder = false;
+            if (!inOrder || made == 0)
                 continue;
             prep_.take(canvas_.data, static_cast<std::size_t>(canvasStride_), done, done + made);
             done += made;
