@@ -10,9 +10,9 @@
 #include <memory>
 #include <vector>
 
+class FramePrep;
 class MarkerColourTable;
 class NearMarkerColours;
-class FramePrep;
 
 // True when k1 < k2 puts the lower keypoint (larger y) first.
 bool keyPointLessThan(const cv::KeyPoint& k1, const cv::KeyPoint& k2);

@@ -2,8 +2,8 @@
 
 #include "AnalysisSettings.h"
 #include "FrameAnalysis.h"
-#include "PuntoTracciato.h"
 #include "FramePrep.h"
+#include "PuntoTracciato.h"
 #include "SlideDiagnosis.h"
 
 #include <opencv2/core.hpp>
